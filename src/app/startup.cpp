@@ -1,0 +1,83 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/instance_lock.h"
+#include "app/new_app.h"
+#include "app/port_file.h"
+#include "build_settings.h"
+#include "desktop/autostart.h"
+#include "os/unique_fd.h"
+
+namespace tallywren {
+namespace {
+
+int switchAutostart(const App& app, Autostart wanted) {
+  if (auto switched = setAutostart(app, wanted); !switched) {
+    std::cerr << switched.error() << "\n";
+    return 1;
+  }
+  std::cout << (wanted == Autostart::on ? "Tallywren startup enabled." : "Tallywren startup disabled.") << "\n";
+  return 0;
+}
+
+// Holding `mu` keeps the process from ending in the middle of a save made by
+// a request or a reminder tick. Other threads are left running, so the
+// process ends with _exit instead of returning through destructors.
+[[noreturn]] void orderlyStop(App& app, UniqueFd lock) {
+  app.mu.lock();
+  ::unlink(app.portPath.c_str());
+  lock.reset();
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+}  // namespace
+
+void armStartupReminder(App& app, bool quiet, const Instant& now) {
+  if (quiet && app.cfg.StartupReminderEnabled) {
+    app.rt.StartupReminderAt = now.plusMinutes(app.cfg.StartupDelayMinutes);
+    app.rt.StartupReminderShown = false;
+  } else {
+    app.rt.StartupReminderShown = true;
+  }
+}
+
+int runTallywren(std::span<const std::string> args) {
+  FirstScan scan = scanFirst(args);
+  if (scan.request == Request::help) {
+    printHelp(std::cout);
+    return 0;
+  }
+  if (scan.request == Request::version) {
+    std::cout << build::kVersion << "\n";
+    return 0;
+  }
+
+  static const SystemClock clock;
+  auto built = newApp(clock);
+  if (!built) {
+    std::cerr << "Tallywren: " << built.error() << "\n";
+    return 1;
+  }
+  App& app = **built;
+
+  if (std::optional<Autostart> wanted = scanAutostartSwitch(args)) return switchAutostart(app, *wanted);
+
+  armStartupReminder(app, scan.quiet, clock.now());
+
+  auto lock = acquireLock(app.dataDir + "/instance.lock");
+  if (!lock) {
+    if (!scan.quiet) openExisting(app.dataDir);
+    return 0;
+  }
+
+  app.done.wait();
+  orderlyStop(app, std::move(*lock));
+}
+
+}  // namespace tallywren

@@ -1,0 +1,38 @@
+// The application record: everything the process knows, shared by start-up,
+// the HTTP handlers and the reminder loop.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "model/config.h"
+#include "model/instant.h"
+#include "model/runtime.h"
+#include "model/state.h"
+#include "model/stop_signal.h"
+
+namespace tallywren {
+
+struct App {
+  explicit App(const Clock& clock) : clock(clock) {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The one lock. Guards cfg, state and rt: actions and reminder ticks hold
+  // it for their whole decision, file writes included.
+  std::mutex mu;
+  Config cfg;
+  State state;
+  Runtime rt;
+
+  // Set before any second thread starts, then read without the lock.
+  std::string dataDir;
+  std::string configPath;
+  std::string statePath;
+  std::string portPath;
+  std::string exePath;  // empty when /proc/self/exe could not be read
+  StopSignal done;
+  const Clock& clock;
+};
+
+}  // namespace tallywren

@@ -1,0 +1,34 @@
+#include "model/config.h"
+
+#include "model/school_presets.h"
+
+namespace tallywren {
+
+std::vector<DayRule> defaultWeeklySchedule() {
+  std::vector<DayRule> rows;
+  for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
+    rows.push_back({day, false, "09:00", "17:00"});
+  return rows;
+}
+
+Config defaultConfig() {
+  Config cfg;
+  cfg.LoginURL = schoolPreset("pow").loginUrl;
+  cfg.CheckinURL = defaultCheckinUrl();
+  cfg.Option1Name = "Check-in 1";
+  cfg.Option2Name = "Check-in 2";
+  cfg.SchoolProvider = "pow";
+  cfg.CooldownMinutes = 60;
+  cfg.ReminderMinutes = 45;
+  cfg.BackgroundEnabled = true;
+  cfg.SmartReminderEnabled = true;
+  cfg.StartupReminderEnabled = true;
+  cfg.CheckoutReminderEnabled = true;
+  cfg.StartupDelayMinutes = 2;
+  cfg.TypicalFinishTime = "17:00";
+  cfg.WeeklySchedule = defaultWeeklySchedule();
+  applySchoolDefaults(cfg, "pow", LoginLink::keep);
+  return cfg;
+}
+
+}  // namespace tallywren

@@ -1,0 +1,30 @@
+// settings.json and state.json: reading them over current values, and
+// writing them whole.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "model/app.h"
+#include "model/config.h"
+#include "model/state.h"
+
+namespace tallywren {
+
+// Decodes the whole file over the record's current values. Nothing is
+// applied unless the file holds exactly one JSON value; members of the wrong
+// kind are skipped and reported as the error.
+std::expected<void, std::string> readJSON(const std::string& path, Config& cfg);
+std::expected<void, std::string> readJSON(const std::string& path, State& state);
+
+// Writes the record indented by two spaces, fields in declared order,
+// atomically; a new file gets mode 0600, an existing one keeps its mode.
+std::expected<void, std::string> writeJSON(const std::string& path, const Config& cfg);
+std::expected<void, std::string> writeJSON(const std::string& path, const State& state);
+
+// Best-effort saves of the settings and the day record; a failure leaves the
+// records in memory in force until the next save. REQUIRES: app.mu held.
+void saveConfig(const App& app);
+void saveState(const App& app);
+
+}  // namespace tallywren

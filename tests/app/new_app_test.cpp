@@ -1,0 +1,125 @@
+#include "app/new_app.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/startup.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace tallywren {
+namespace {
+
+using testing::fileExists;
+using testing::fileMode;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::writeTextFile;
+
+class NewAppTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<App> build() {
+    auto app = newApp(clock);
+    if (!app) ADD_FAILURE() << app.error();
+    return app ? std::move(*app) : nullptr;
+  }
+  std::string dataDir() const { return home / ".config/tallywren"; }
+
+  TempDir home;
+  ScopedEnv homeVar{"HOME", home.path().c_str()};
+  ScopedEnv xdgVar{"XDG_CONFIG_HOME", nullptr};
+  testing::FakeClock clock{testing::localInstant(2024, 5, 6, 10, 0)};
+};
+
+TEST_F(NewAppTest, FirstStartCreatesPrivateFoldersAndNoFiles) {
+  ::umask(022);
+  auto app = build();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->dataDir, dataDir());
+  EXPECT_EQ(fileMode(home / ".config"), 0700u);
+  EXPECT_EQ(fileMode(dataDir()), 0700u);
+  EXPECT_FALSE(fileExists(dataDir() + "/settings.json"));
+  EXPECT_FALSE(fileExists(dataDir() + "/state.json"));
+  EXPECT_EQ(app->configPath, dataDir() + "/settings.json");
+  EXPECT_EQ(app->statePath, dataDir() + "/state.json");
+  EXPECT_EQ(app->portPath, dataDir() + "/port");
+  EXPECT_EQ(app->cfg, defaultConfig());
+  EXPECT_EQ(app->state, State{});
+  EXPECT_TRUE(app->exePath.starts_with("/")) << app->exePath;
+}
+
+TEST_F(NewAppTest, ExistingFolderKeepsItsMode) {
+  std::filesystem::create_directories(dataDir());
+  ::chmod(dataDir().c_str(), 0750);
+  ASSERT_TRUE(build());
+  EXPECT_EQ(fileMode(dataDir()), 0750u);
+}
+
+TEST_F(NewAppTest, LoadsBothFilesAndRepairsTheSettings) {
+  std::filesystem::create_directories(dataDir());
+  writeTextFile(dataDir() + "/settings.json",
+                R"({"reminderMinutes": 0, "cooldownMinutes": 90, "typicalFinishTime": "5pm", "option1Name": "Lab"})");
+  writeTextFile(dataDir() + "/state.json", R"({"doneDate": "2024-05-06"})");
+  std::string settingsBefore = testing::readTextFile(dataDir() + "/settings.json");
+
+  auto app = build();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->cfg.ReminderMinutes, 45);
+  EXPECT_EQ(app->cfg.CooldownMinutes, 90);
+  EXPECT_EQ(app->cfg.TypicalFinishTime, "17:00");
+  EXPECT_EQ(app->cfg.Option1Name, "Lab");
+  EXPECT_EQ(app->state.DoneDate, "2024-05-06");
+  // Repairs stay in memory; the file keeps its text until the next save.
+  EXPECT_EQ(testing::readTextFile(dataDir() + "/settings.json"), settingsBefore);
+  // The commit timer uses the repaired interval.
+  EXPECT_EQ(app->rt.NextReminder.steady, clock.now().steady);
+  EXPECT_EQ(app->rt.NextCommitReminder.steady - app->rt.NextReminder.steady, std::chrono::minutes(45));
+  EXPECT_FALSE(app->rt.Paused);
+  EXPECT_FALSE(app->rt.BreakUntil);
+  EXPECT_FALSE(app->rt.StartupReminderAt);
+}
+
+TEST_F(NewAppTest, DamagedFilesLeaveTheDefaults) {
+  std::filesystem::create_directories(dataDir());
+  writeTextFile(dataDir() + "/settings.json", R"({"reminderMinutes": 30, "cooldownMinu)");
+  writeTextFile(dataDir() + "/state.json", "[1, 2]");
+  auto app = build();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->cfg, defaultConfig());
+  EXPECT_EQ(app->state, State{});
+}
+
+TEST_F(NewAppTest, FailsWhenTheDataFolderCannotBeMade) {
+  writeTextFile(home / ".config", "a file in the way");
+  auto app = newApp(clock);
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error(), "mkdir " + (home / ".config") + ": not a directory");
+}
+
+TEST_F(NewAppTest, StartupReminderIsArmedOnlyForQuietStarts) {
+  auto app = build();
+  ASSERT_TRUE(app);
+  Instant now = clock.now().plusSeconds(7);
+
+  armStartupReminder(*app, /*quiet=*/true, now);
+  ASSERT_TRUE(app->rt.StartupReminderAt);
+  EXPECT_EQ(app->rt.StartupReminderAt->steady - now.steady, std::chrono::minutes(2));
+  EXPECT_FALSE(app->rt.StartupReminderShown);
+
+  app->rt = Runtime{};
+  armStartupReminder(*app, /*quiet=*/false, now);
+  EXPECT_FALSE(app->rt.StartupReminderAt);
+  EXPECT_TRUE(app->rt.StartupReminderShown);
+
+  app->rt = Runtime{};
+  app->cfg.StartupReminderEnabled = false;
+  armStartupReminder(*app, /*quiet=*/true, now);
+  EXPECT_FALSE(app->rt.StartupReminderAt);
+  EXPECT_TRUE(app->rt.StartupReminderShown);
+}
+
+}  // namespace
+}  // namespace tallywren

@@ -2,6 +2,8 @@
 // the HTTP handlers and the reminder loop.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,6 +14,16 @@
 #include "model/stop_signal.h"
 
 namespace tallywren {
+
+// What the rest of the program needs of the local web server, which owns the
+// loopback listener.
+class Server {
+ public:
+  virtual ~Server() = default;
+  virtual std::uint16_t port() const = 0;
+  // Closes the listener and every open connection at once; safe from any thread.
+  virtual void close() = 0;
+};
 
 struct App {
   explicit App(const Clock& clock) : clock(clock) {}
@@ -31,6 +43,7 @@ struct App {
   std::string statePath;
   std::string portPath;
   std::string exePath;  // empty when /proc/self/exe could not be read
+  std::shared_ptr<Server> server;
   StopSignal done;
   const Clock& clock;
 };

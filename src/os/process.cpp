@@ -34,6 +34,11 @@ std::string searchPath() {
 
 // Runs in the grandchild, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void execTool(const char* path, char* const* argv, int nullDevice, int errorPipe) {
+  // With our own standard streams closed, the null device or the error pipe
+  // may have taken their numbers: a dup2 onto itself would keep
+  // close-on-exec, and one onto the pipe would lose the exec error.
+  if (nullDevice <= STDERR_FILENO) nullDevice = ::fcntl(nullDevice, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (errorPipe <= STDERR_FILENO) errorPipe = ::fcntl(errorPipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   ::dup2(nullDevice, STDIN_FILENO);
   ::dup2(nullDevice, STDOUT_FILENO);
   ::dup2(nullDevice, STDERR_FILENO);

@@ -1,0 +1,172 @@
+#include "desktop/autostart.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace tallywren {
+namespace {
+
+using testing::FakeClock;
+using testing::fileExists;
+using testing::fileMode;
+using testing::readTextFile;
+using testing::TempDir;
+using testing::writeTextFile;
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string entryFor(const std::string& exec) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Tallywren\n"
+         "Comment=Student check-in, commit, break and checkout reminder\n"
+         "Exec=" +
+         exec +
+         " --background\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+// An app whose data folder is <root>/config/tallywren; neither folder exists.
+struct AutostartTest : ::testing::Test {
+  FakeClock clock;
+  App app{clock};
+  TempDir root;
+  std::string config = root / "config";
+  std::string entry = root / "config/autostart/Tallywren.desktop";
+
+  AutostartTest() {
+    app.dataDir = root / "config/tallywren";
+    app.exePath = "/usr/local/bin/tallywren";
+  }
+};
+
+TEST(AutostartPath, IsTheAutostartFolderBesideTheDataFolder) {
+  FakeClock clock;
+  App app(clock);
+  struct Case {
+    const char* dataDir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/x/y/tallywren", "/x/y/autostart/Tallywren.desktop"},
+      {"/home/a/.config/tallywren", "/home/a/.config/autostart/Tallywren.desktop"},
+      {"/x//y/./tallywren", "/x/y/autostart/Tallywren.desktop"},
+      {"/x/y/../z/tallywren", "/x/z/autostart/Tallywren.desktop"},
+      {"/tallywren", "/autostart/Tallywren.desktop"},
+  };
+  for (const Case& c : cases) {
+    app.dataDir = c.dataDir;
+    EXPECT_EQ(autostartPath(app), c.expected) << c.dataDir;
+  }
+}
+
+TEST(ShellEscapeDesktop, QuotesOnlyPathsWithSpaceTabOrQuote) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin/tallywren", "/usr/bin/tallywren"},
+      {"/opt/a\\b/$HOME/`x`/tallywren", "/opt/a\\b/$HOME/`x`/tallywren"},
+      {"/opt/it's/tallywren", "/opt/it's/tallywren"},
+      {"/home/a b/tallywren", "\"/home/a b/tallywren\""},
+      {"/home/a\"b/tallywren", "\"/home/a\\\"b/tallywren\""},
+      {"/home/\"a b\"/x", "\"/home/\\\"a b\\\"/x\""},
+      {"/home/a\tb/tallywren", "\"/home/a\tb/tallywren\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shellEscapeDesktop(c.path), c.expected) << c.path;
+}
+
+TEST_F(AutostartTest, OnWritesTheEntryAndItsFolders) {
+  struct Case {
+    mode_t umask;
+    unsigned folderMode, fileMode;
+  };
+  const Case cases[] = {{022, 0755, 0644}, {027, 0750, 0640}};
+  for (const Case& c : cases) {
+    ScopedUmask mask(c.umask);
+    std::filesystem::remove_all(config);
+    app.exePath = "/opt/Tally Wren/tallywren";
+    EXPECT_FALSE(autostartEnabled(app));
+
+    auto set = setAutostart(app, Autostart::on);
+    ASSERT_TRUE(set.has_value()) << set.error();
+    EXPECT_EQ(readTextFile(entry), entryFor("\"/opt/Tally Wren/tallywren\""));
+    EXPECT_EQ(fileMode(entry), c.fileMode) << std::oct << c.umask;
+    EXPECT_EQ(fileMode(config), c.folderMode) << std::oct << c.umask;
+    EXPECT_EQ(fileMode(config + "/autostart"), c.folderMode) << std::oct << c.umask;
+    EXPECT_EQ(namesIn(config + "/autostart"), std::vector<std::string>{"Tallywren.desktop"});
+    EXPECT_TRUE(autostartEnabled(app));
+  }
+}
+
+TEST_F(AutostartTest, OnAgainRewritesTheEntryAndKeepsItsMode) {
+  ScopedUmask mask(022);
+  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
+  EXPECT_EQ(readTextFile(entry), entryFor("/usr/local/bin/tallywren"));
+  ::chmod(entry.c_str(), 0600);
+
+  app.exePath = "/home/a/apps/tallywren";
+  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
+  EXPECT_EQ(readTextFile(entry), entryFor("/home/a/apps/tallywren"));
+  EXPECT_EQ(fileMode(entry), 0600u);
+}
+
+TEST_F(AutostartTest, FileWhereTheFolderBelongsIsAnError) {
+  std::filesystem::create_directories(config);
+  writeTextFile(config + "/autostart", "not a folder");
+
+  EXPECT_FALSE(setAutostart(app, Autostart::on).has_value());
+  EXPECT_EQ(readTextFile(config + "/autostart"), "not a folder");
+  EXPECT_EQ(namesIn(config), std::vector<std::string>{"autostart"});
+  EXPECT_FALSE(autostartEnabled(app));
+}
+
+TEST_F(AutostartTest, OffRemovesTheEntryAndMayBeRepeated) {
+  // Nothing there yet, not even the folder.
+  EXPECT_TRUE(setAutostart(app, Autostart::off).has_value());
+
+  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
+  ASSERT_TRUE(autostartEnabled(app));
+  for (int time = 1; time <= 2; ++time) {
+    auto set = setAutostart(app, Autostart::off);
+    ASSERT_TRUE(set.has_value()) << "time " << time << ": " << set.error();
+    EXPECT_FALSE(fileExists(entry)) << "time " << time;
+    EXPECT_FALSE(autostartEnabled(app)) << "time " << time;
+  }
+  EXPECT_TRUE(namesIn(config + "/autostart").empty());
+}
+
+TEST_F(AutostartTest, EnabledWhenAnythingIsAtTheEntryPath) {
+  EXPECT_FALSE(autostartEnabled(app));
+  std::filesystem::create_directories(entry);
+  EXPECT_TRUE(autostartEnabled(app));
+}
+
+}  // namespace
+}  // namespace tallywren

@@ -11,7 +11,10 @@
 #include "app/port_file.h"
 #include "build_settings.h"
 #include "desktop/autostart.h"
+#include "desktop/launchers.h"
+#include "model/page_address.h"
 #include "os/unique_fd.h"
+#include "web/http_server.h"
 
 namespace tallywren {
 namespace {
@@ -75,6 +78,19 @@ int runTallywren(std::span<const std::string> args) {
     if (!scan.quiet) openExisting(app.dataDir);
     return 0;
   }
+
+  auto server = HttpServer::listen(app);
+  if (!server) {
+    std::cerr << server.error() << "\n";
+    return 1;
+  }
+  app.server = *server;
+  writePortFile(app.portPath, app.server->port());
+  // Read while this is still the only thread; requests may change it later.
+  bool openPage = !(scan.quiet && app.cfg.BackgroundEnabled);
+  (*server)->serve();
+
+  if (openPage) (void)openBrowser(uiURL(app, ""));
 
   app.done.wait();
   orderlyStop(app, std::move(*lock));

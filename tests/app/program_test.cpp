@@ -1,7 +1,4 @@
 // The real binary, started with a temp home folder and stub desktop tools.
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -26,14 +23,7 @@ class ProgramTest : public ::testing::Test {
   std::string dataDir() const { return home / ".config/tallywren"; }
   std::string entryPath() const { return home / ".config/autostart/Tallywren.desktop"; }
 
-  // True while some process holds the instance lock.
-  bool lockHeld() const {
-    int fd = ::open((dataDir() + "/instance.lock").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-  }
+  bool lockHeld() const { return testing::instanceLockHeld(dataDir()); }
 
   testing::TempDir home;
   testing::StubTools tools;
@@ -141,9 +131,12 @@ TEST_F(ProgramTest, UnknownArgumentsAreIgnoredAndTheProgramRuns) {
 
 TEST_F(ProgramTest, SecondStartHandsOverToTheRunningInstance) {
   Program first({}, env());
-  ASSERT_TRUE(testing::eventually([&] { return lockHeld(); }));
-  testing::writeTextFile(dataDir() + "/port", "43210\n");
-  size_t before = tools.calls("xdg-open").size();
+  std::uint16_t port = testing::waitForPort(dataDir());
+  ASSERT_NE(port, 0);
+  std::string page = "http://127.0.0.1:" + std::to_string(port) + "/";
+  auto opened = tools.waitForCalls("xdg-open", 1);
+  ASSERT_EQ(opened.size(), 1u) << "a plain start opens its page";
+  EXPECT_EQ(opened[0], std::vector<std::string>{page});
 
   auto quiet = runProgram({"--background"}, env());
   EXPECT_EQ(quiet.exitCode, 0);
@@ -152,9 +145,9 @@ TEST_F(ProgramTest, SecondStartHandsOverToTheRunningInstance) {
   auto second = runProgram({}, env());
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out + second.err, "");
-  auto calls = tools.waitForCalls("xdg-open", before + 1);
-  ASSERT_EQ(calls.size(), before + 1) << "the quiet start must open nothing, the plain one the page";
-  EXPECT_EQ(calls.back(), std::vector<std::string>{"http://127.0.0.1:43210/"});
+  auto calls = tools.waitForCalls("xdg-open", 2);
+  ASSERT_EQ(calls.size(), 2u) << "the quiet start must open nothing, the plain one the running page";
+  EXPECT_EQ(calls[1], std::vector<std::string>{page});
 
   // The sign-in switches take no lock, so they work beside a running instance.
   auto on = runProgram({"--autostart-on"}, env());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <stdexcept>
@@ -58,6 +59,27 @@ ProgramResult Program::wait(std::chrono::milliseconds timeout) {
   result.out = readTextFile(output_ / "out");
   result.err = readTextFile(output_ / "err");
   return result;
+}
+
+bool instanceLockHeld(const std::string& dataDir) {
+  int fd = ::open((dataDir + "/instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+std::uint16_t waitForPort(const std::string& dataDir, std::chrono::milliseconds timeout) {
+  std::string path = dataDir + "/port";
+  std::uint16_t port = 0;
+  eventually(
+      [&] {
+        if (!fileExists(path)) return false;
+        port = static_cast<std::uint16_t>(std::stoul(readTextFile(path)));
+        return true;
+      },
+      timeout);
+  return port;
 }
 
 ProgramResult runProgram(const std::vector<std::string>& args, const ProgramEnv& env,

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ class Program {
 // Starts tallywren and waits for it to end.
 ProgramResult runProgram(const std::vector<std::string>& args, const ProgramEnv& env,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// True while some process holds the instance lock of the data folder.
+bool instanceLockHeld(const std::string& dataDir);
+
+// The port in the data folder's port file once it appears, or 0.
+std::uint16_t waitForPort(const std::string& dataDir, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Polls `condition` until it holds or `timeout` passes; returns its last value.
 template <class Condition>

@@ -1,0 +1,108 @@
+#include "web/settings_actions.h"
+
+#include <cmath>
+
+#include "desktop/autostart.h"
+#include "model/clock_time.h"
+#include "model/json_codec.h"
+#include "model/record_file.h"
+#include "model/school_presets.h"
+#include "model/text.h"
+
+namespace tallywren {
+namespace {
+
+namespace json = boost::json;
+
+ActionResult fail(const char* message) { return std::unexpected(std::string(message)); }
+
+bool inRange(std::int64_t value, std::int64_t low, std::int64_t high) { return value >= low && value <= high; }
+
+// The checks of a posted set of settings, in order; the first failure wins.
+ActionResult checkSettings(const Config& cfg) {
+  if (!inRange(cfg.CooldownMinutes, 1, 1440) || !inRange(cfg.ReminderMinutes, 1, 1440))
+    return fail("reminder intervals must be 1-1440 minutes");
+  if (!inRange(cfg.StartupDelayMinutes, 1, 60)) return fail("startup delay must be 1-60 minutes");
+  if (!clockMinutes(cfg.TypicalFinishTime)) return fail("typical finish time must be HH:MM");
+  const std::pair<const std::string*, BlankLink> links[] = {
+      {&cfg.LoginURL, BlankLink::refused},   {&cfg.CheckinURL, BlankLink::allowed},
+      {&cfg.Option1URL, BlankLink::allowed}, {&cfg.Option2URL, BlankLink::allowed},
+      {&cfg.Tool1URL, BlankLink::refused},   {&cfg.Tool2URL, BlankLink::refused},
+      {&cfg.Tool3URL, BlankLink::refused},
+  };
+  for (const auto& [link, blank] : links)
+    if (!httpsOrBlank(*link, blank)) return fail("configured links must use HTTPS");
+  if (isBlank(cfg.Tool1Name) || isBlank(cfg.Tool2Name) || isBlank(cfg.Tool3Name))
+    return fail("student tool names cannot be empty");
+  return {};
+}
+
+void takeFlag(const json::object& request, std::string_view name, bool& setting) {
+  if (const json::value* value = request.if_contains(name); value != nullptr && value->is_bool())
+    setting = value->get_bool();
+}
+
+// A number is cut toward zero; one outside 1 to 60 is ignored.
+void takeStartupDelay(const json::object& request, std::int64_t& setting) {
+  const json::value* value = request.if_contains("startupDelayMinutes");
+  if (value == nullptr || !value->is_number()) return;
+  double number = value->is_double()  ? value->get_double()
+                  : value->is_int64() ? static_cast<double>(value->get_int64())
+                                      : static_cast<double>(value->get_uint64());
+  double minutes = std::trunc(number);
+  if (minutes >= 1 && minutes <= 60) setting = static_cast<std::int64_t>(minutes);
+}
+
+std::string_view textMember(const json::object& request, std::string_view name) {
+  const json::value* value = request.if_contains(name);
+  return value != nullptr && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
+}
+
+}  // namespace
+
+bool httpsOrBlank(std::string_view link, BlankLink blank) {
+  std::string test = toLowerAscii(trimSpace(link));
+  if (test.empty()) return blank == BlankLink::allowed;
+  return test.starts_with("https://");
+}
+
+ActionResult saveSettings(App& app, const json::object& request, const Instant& now) {
+  const json::value* posted = request.if_contains("config");
+  if (posted == nullptr) return fail("missing config");
+  Config cfg = app.cfg;
+  if (auto decoded = decodeOnto(*posted, cfg, WholeNumbers::zeroFraction, "config"); !decoded) return decoded;
+  if (auto checked = checkSettings(cfg); !checked) return checked;
+  if (cfg.SchoolProvider != "cot") cfg.SchoolProvider = "pow";
+  if (cfg.WeeklySchedule.size() != 7) cfg.WeeklySchedule = defaultWeeklySchedule();
+  cfg.OnboardingComplete = true;
+
+  app.cfg = std::move(cfg);
+  app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
+  saveConfig(app);
+  return {};
+}
+
+ActionResult completeOnboarding(App& app, const json::object& request) {
+  Config& cfg = app.cfg;
+  applySchoolDefaults(cfg, textMember(request, "schoolProvider") == "cot" ? "cot" : "pow", LoginLink::replace);
+  takeFlag(request, "smartReminderEnabled", cfg.SmartReminderEnabled);
+  takeFlag(request, "startupReminderEnabled", cfg.StartupReminderEnabled);
+  takeFlag(request, "checkoutReminderEnabled", cfg.CheckoutReminderEnabled);
+  takeStartupDelay(request, cfg.StartupDelayMinutes);
+  takeFlag(request, "backgroundEnabled", cfg.BackgroundEnabled);
+  cfg.OnboardingComplete = true;
+
+  ActionResult switched;
+  if (const json::value* autostart = request.if_contains("autostart"); autostart != nullptr && autostart->is_bool())
+    switched = setAutostart(app, autostart->get_bool() ? Autostart::on : Autostart::off);
+  saveConfig(app);
+  return switched;
+}
+
+ActionResult loadSchoolPreset(App& app, const json::object& request) {
+  applySchoolDefaults(app.cfg, textMember(request, "schoolProvider"), LoginLink::replace);
+  saveConfig(app);
+  return {};
+}
+
+}  // namespace tallywren

@@ -1,0 +1,32 @@
+// The three actions that change the settings: saving a whole set from the
+// page, the first-use setup and loading a school preset.
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <string_view>
+
+#include "model/app.h"
+#include "web/actions.h"
+
+namespace tallywren {
+
+enum class BlankLink { refused, allowed };
+
+// Whether a link is HTTPS, ignoring letter case and white space around it;
+// a blank link passes only where allowed.
+bool httpsOrBlank(std::string_view link, BlankLink blank);
+
+// "save-settings": applies the request's `config` onto a copy of the
+// settings and puts the copy in force only if every check passes; the first
+// failed check's message is the result. REQUIRES: app.mu held.
+ActionResult saveSettings(App& app, const boost::json::object& request, const Instant& now);
+
+// "complete-onboarding": the setup's school preset and reminder choices,
+// saved even when switching the sign-in entry fails. REQUIRES: app.mu held.
+ActionResult completeOnboarding(App& app, const boost::json::object& request);
+
+// "apply-school-defaults": the preset of the request's school.
+// REQUIRES: app.mu held.
+ActionResult loadSchoolPreset(App& app, const boost::json::object& request);
+
+}  // namespace tallywren

@@ -1,7 +1,7 @@
 # Writes a C++ source that holds files as byte arrays, so the program needs
 # nothing beside its binary at run time. Run as a script:
-#   cmake -DOUTPUT=file.cpp -DBASE=folder -DFILES="a|b/c" -P EmbedFiles.cmake
-# Each file is embedded under its path relative to BASE.
+#   cmake -DOUTPUT=file.cpp -DFILES="name=path|name=path" -P EmbedFiles.cmake
+# Each file at `path` is embedded under `name`.
 
 string(REPLACE "|" ";" FILES "${FILES}")
 
@@ -10,8 +10,10 @@ string(APPEND source "#include \"web/embedded_files.h\"\n\n#include <array>\n\nn
 
 set(index 0)
 set(table "")
-foreach(name IN LISTS FILES)
-  file(READ "${BASE}/${name}" hex HEX)
+foreach(entry IN LISTS FILES)
+  string(REGEX REPLACE "=.*" "" name "${entry}")
+  string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
+  file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" hex_length)
   math(EXPR size "${hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")

@@ -3,22 +3,16 @@
 #include "build_settings.h"
 
 namespace tallywren {
-namespace {
-
-std::string https(const char* host, std::string_view path) { return std::string("https://") + host + std::string(path); }
-
-}  // namespace
 
 const SchoolPreset& schoolPreset(std::string_view provider) {
-  static const SchoolPreset pow{"pow", https(build::kPowLearningHost, "/d2l/home"),
-                                https(build::kPowPrintHost, "/Login/Login"), https(build::kTopUpHost, "/Auth/Login"),
-                                https(build::kPowLibraryHost, "")};
-  static const SchoolPreset cot{"cot", https(build::kCotPortalHost, "/"), https(build::kCotPrintHost, "/Login/Login"),
-                                https(build::kTopUpHost, "/Auth/Login"), https(build::kCotLibraryHost, "")};
+  static const SchoolPreset pow{"pow", build::kPowLoginUrl, build::kPowPrintUrl, build::kTopUpUrl,
+                                build::kPowLibraryUrl};
+  static const SchoolPreset cot{"cot", build::kCotLoginUrl, build::kCotPrintUrl, build::kTopUpUrl,
+                                build::kCotLibraryUrl};
   return provider == "cot" ? cot : pow;
 }
 
-std::string defaultCheckinUrl() { return https(build::kPowLearningHost, "/d2l/le/lessons/762152/topics/2936746"); }
+std::string defaultCheckinUrl() { return build::kCheckinUrl; }
 
 void applySchoolDefaults(Config& cfg, std::string_view provider, LoginLink login) {
   const SchoolPreset& preset = schoolPreset(provider);

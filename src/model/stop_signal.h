@@ -11,11 +11,11 @@ class StopSignal {
   // Raises the signal; true only for the call that raised it, so that any
   // number of stop requests raise it exactly once.
   bool raise() {
-    {
-      std::lock_guard lock(mutex_);
-      if (raised_) return false;
-      raised_ = true;
-    }
+    // Notified under the lock: a woken waiter may destroy this signal as
+    // soon as it can take the lock.
+    std::lock_guard lock(mutex_);
+    if (raised_) return false;
+    raised_ = true;
     changed_.notify_all();
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/instance_lock.h"
@@ -14,6 +15,8 @@
 #include "desktop/launchers.h"
 #include "model/page_address.h"
 #include "os/unique_fd.h"
+#include "reminders/editor_probe.h"
+#include "reminders/reminder_loop.h"
 #include "web/http_server.h"
 
 namespace tallywren {
@@ -88,6 +91,10 @@ int runTallywren(std::span<const std::string> args) {
   writePortFile(app.portPath, app.server->port());
   // Read while this is still the only thread; requests may change it later.
   bool openPage = !(scan.quiet && app.cfg.BackgroundEnabled);
+  std::thread([&app] {
+    ProcEditorProbe editor;
+    reminderLoop(app, editor, [&app](const Reminder& r) { showReminder(app, r); });
+  }).detach();
   (*server)->serve();
 
   if (openPage) (void)openBrowser(uiURL(app, ""));

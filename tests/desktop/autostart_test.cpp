@@ -17,27 +17,11 @@ namespace {
 using testing::FakeClock;
 using testing::fileExists;
 using testing::fileMode;
+using testing::namesIn;
 using testing::readTextFile;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::writeTextFile;
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string entryFor(const std::string& exec) {
   return "[Desktop Entry]\n"

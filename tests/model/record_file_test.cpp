@@ -16,17 +16,9 @@ namespace {
 using testing::fileExists;
 using testing::fileMode;
 using testing::readTextFile;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::writeTextFile;
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

@@ -16,27 +16,11 @@ namespace {
 
 using testing::fileExists;
 using testing::fileMode;
+using testing::namesIn;
 using testing::readTextFile;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::writeTextFile;
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool isDirectory(const std::string& path) {
   struct stat info {};

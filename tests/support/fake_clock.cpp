@@ -23,7 +23,8 @@ ScopedTimeZone::ScopedTimeZone(const char* zone) {
   const char* old = std::getenv("TZ");
   had_ = old != nullptr;
   if (had_) old_ = old;
-  ::setenv("TZ", zone, 1);
+  if (zone != nullptr) ::setenv("TZ", zone, 1);
+  else ::unsetenv("TZ");
   ::tzset();
 }
 

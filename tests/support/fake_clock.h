@@ -35,6 +35,7 @@ namespace tallywren::testing {
 // Puts the process in the time zone `zone` (a TZ value) for one scope.
 class ScopedTimeZone {
  public:
+  // A null `zone` stands for the system's own.
   explicit ScopedTimeZone(const char* zone);
   ~ScopedTimeZone();
   ScopedTimeZone(const ScopedTimeZone&) = delete;

@@ -2,7 +2,10 @@
 // stub desktop tools and runs of the real binary.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace tallywren::testing {
 
@@ -34,6 +37,21 @@ class ScopedEnv {
   bool had_;
   std::string old_;
 };
+
+// Sets the process's file-creation mask for one scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
 
 void writeTextFile(const std::string& path, const std::string& text);
 std::string readTextFile(const std::string& path);

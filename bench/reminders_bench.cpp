@@ -1,0 +1,184 @@
+// What one reminder tick costs, next to the least that scanning the process
+// table can cost (the floor) and to starting pgrep.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "model/app.h"
+#include "model/config.h"
+#include "model/school_day.h"
+#include "os/process.h"
+#include "reminders/editor_probe.h"
+#include "reminders/reminder_tick.h"
+
+extern char** environ;
+
+namespace tallywren {
+namespace {
+
+// A made-up process table of `count` processes, the editor (if any) last in
+// name order; removed at exit.
+class FakeProcTable {
+ public:
+  FakeProcTable(int count, bool withEditor) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tallywren-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    const char* names[] = {"bash\n", "kworker/0:1\n", "systemd\n", "firefox\n", "code-oss\n", "Xorg\n"};
+    for (int pid = 1; pid <= count; ++pid) add(std::to_string(pid), names[pid % std::size(names)]);
+    add(".hidden", "code\n");
+    if (withEditor) add("99999", "code\n");
+  }
+  ~FakeProcTable() { std::filesystem::remove_all(root_); }
+  const std::string& root() const { return root_; }
+
+ private:
+  void add(const std::string& pid, const char* comm) {
+    std::filesystem::create_directory(root_ + "/" + pid);
+    std::ofstream(root_ + "/" + pid + "/comm") << comm;
+  }
+
+  std::string root_;
+};
+
+const FakeProcTable& tableWithoutEditor() {
+  static const FakeProcTable table(5000, false);
+  return table;
+}
+
+const FakeProcTable& tableWithEditor() {
+  static const FakeProcTable table(5000, true);
+  return table;
+}
+
+// The least a scan can do: list the table, then open, read and close the
+// comm file of every process.
+int readEveryComm(const std::string& root) {
+  DIR* dir = ::opendir(root.c_str());
+  int read = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    char path[300];
+    std::snprintf(path, sizeof path, "%s/comm", entry->d_name);
+    int fd = ::openat(::dirfd(dir), path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[64];
+    read += ::read(fd, buffer, sizeof buffer) > 0;
+    ::close(fd);
+  }
+  ::closedir(dir);
+  return read;
+}
+
+void BM_Floor(benchmark::State& state, const std::string& root) {
+  for (auto _ : state) benchmark::DoNotOptimize(readEveryComm(root));
+}
+
+void BM_CodeRunning(benchmark::State& state, const std::string& root) {
+  ProcEditorProbe probe(root);
+  if (probe.codeRunning()) state.SkipWithError("an editor runs in this table");
+  for (auto _ : state) benchmark::DoNotOptimize(probe.codeRunning());
+}
+
+// An App as the loop sees it, at the current time.
+struct TickSetup {
+  SystemClock clock;
+  App app{clock};
+
+  TickSetup() {
+    app.cfg = defaultConfig();
+    app.cfg.CheckoutReminderEnabled = false;
+    Instant now = clock.now();
+    app.rt.StartupReminderShown = true;
+    app.rt.NextReminder = now.plusMinutes(24 * 60);
+    app.rt.NextCommitReminder = now.plusMinutes(24 * 60);
+  }
+
+  // As the loop does: lock, read the clock, tick.
+  std::optional<Reminder> tick(EditorProbe& editor) {
+    std::lock_guard lock(app.mu);
+    return reminderTick(app, app.clock.now(), editor);
+  }
+};
+
+void BM_TickWithoutEditor(benchmark::State& state) {
+  TickSetup setup;
+  ProcEditorProbe probe;
+  if (probe.codeRunning()) state.SkipWithError("an editor runs on this machine");
+  for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+}
+
+// Checked in, commit not due: the tick scans, passes the gate and asks for
+// the focus, which without xdotool falls back to the scan.
+void BM_TickWithEditor(benchmark::State& state) {
+  if (findExecutable("xdotool")) state.SkipWithError("xdotool is installed: the tick would run the focus query");
+  TickSetup setup;
+  setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
+  ProcEditorProbe probe(tableWithEditor().root());
+  if (!probe.codeRunning()) state.SkipWithError("no editor in the table");
+  for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+}
+
+// The same with a focus query that works: a stub xdotool naming the editor.
+void BM_TickWithEditorFocusQuery(benchmark::State& state) {
+  std::string bin = tableWithEditor().root() + "/.bin";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/xdotool") << "#!/bin/sh\necho 99999\n";
+  ::chmod((bin + "/xdotool").c_str(), 0755);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  TickSetup setup;
+  setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
+  ProcEditorProbe probe(tableWithEditor().root());
+  for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+  ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+void BM_PgrepCode(benchmark::State& state) {
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char name[] = "pgrep";
+  char exact[] = "-x";
+  char code[] = "code";
+  char* argv[] = {name, exact, code, nullptr};
+  for (auto _ : state) {
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "pgrep", &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("pgrep could not be started");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    benchmark::DoNotOptimize(status);
+  }
+  ::posix_spawn_file_actions_destroy(&actions);
+}
+
+BENCHMARK_CAPTURE(BM_Floor, proc, std::string("/proc"));
+BENCHMARK(BM_TickWithoutEditor);
+BENCHMARK_CAPTURE(BM_CodeRunning, proc, std::string("/proc"));
+BENCHMARK(BM_TickWithEditor);
+BENCHMARK(BM_TickWithEditorFocusQuery);
+BENCHMARK_CAPTURE(BM_Floor, fake5000, tableWithoutEditor().root());
+BENCHMARK_CAPTURE(BM_CodeRunning, fake5000, tableWithoutEditor().root());
+BENCHMARK(BM_PgrepCode);
+
+}  // namespace
+}  // namespace tallywren
+
+BENCHMARK_MAIN();

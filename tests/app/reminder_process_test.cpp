@@ -1,0 +1,58 @@
+// The running program's reminders, seen through the stub desktop tools.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/instant.h"
+#include "model/school_day.h"
+#include "reminders/editor_probe.h"
+#include "support/fake_clock.h"
+#include "support/fake_editor.h"
+#include "support/program.h"
+#include "support/stub_tools.h"
+#include "support/temp_dir.h"
+
+namespace tallywren {
+namespace {
+
+using namespace std::chrono_literals;
+using Calls = std::vector<std::vector<std::string>>;
+
+TEST(ReminderProcess, ClosingTheEditorAfterCheckInAsksForCheckout) {
+  if (ProcEditorProbe().codeRunning()) GTEST_SKIP() << "an editor already runs on this machine";
+  testing::ScopedTimeZone zone(nullptr);  // the program's, since it gets no TZ
+  testing::TempDir home;
+  testing::StubTools tools;
+  std::string dataDir = home / ".config/tallywren";
+  std::filesystem::create_directories(dataDir);
+  std::string key = schoolDayKey(SystemClock().now());
+  // Checked in today; the scheduled checkout reminder already came, so only
+  // the closing of the editor can bring one.
+  testing::writeTextFile(dataDir + "/settings.json",
+                         R"({"checkoutReminderEnabled": true, "scheduleEnabled": false, "onboardingComplete": true})");
+  testing::writeTextFile(dataDir + "/state.json", R"({"doneDate": ")" + key +
+                                                      R"(", "checkoutDate": "", "scheduledCheckoutReminderDate": ")" +
+                                                      key + R"("})");
+
+  testing::Program program({"--background"}, {home.path(), tools.bin(), std::nullopt});
+  std::uint16_t port = testing::waitForPort(dataDir);
+  ASSERT_NE(port, 0) << program.wait(0ms).err;
+  {
+    testing::FakeEditorProcess editor;
+    ASSERT_TRUE(editor.started());
+    std::this_thread::sleep_for(5s);  // two ticks see it running
+  }
+  EXPECT_EQ(tools.waitForCalls("notify-send", 1),
+            (Calls{{"--app-name=Tallywren", "Wren — finished for today?",
+                    "Remember to commit or push, then check out if you're done."}}));
+  EXPECT_EQ(tools.waitForCalls("xdg-open", 1),
+            (Calls{{"http://127.0.0.1:" + std::to_string(port) + "/?mode=checkout"}}));
+  EXPECT_TRUE(program.running());
+}
+
+}  // namespace
+}  // namespace tallywren

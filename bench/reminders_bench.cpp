@@ -148,6 +148,52 @@ void BM_TickWithEditorFocusQuery(benchmark::State& state) {
   ::setenv("PATH", oldPath.c_str(), 1);
 }
 
+// A clock that the benchmark moves by hand.
+class SteppedClock final : public Clock {
+ public:
+  Instant now() const override { return now_; }
+  void advance(std::chrono::seconds by) { now_ = now_.plusSeconds(by.count()); }
+
+ private:
+  Instant now_ = SystemClock().now();
+};
+
+long rssKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return 0;
+}
+
+// A whole day of ticks, the editor opened and closed every hour; reports how
+// much the resident memory grew over the day.
+void BM_DayOfTicks(benchmark::State& state) {
+  static const FakeProcTable withEditor(100, true);
+  static const FakeProcTable withoutEditor(100, false);
+  SteppedClock clock;
+  App app(clock);
+  app.cfg = defaultConfig();
+  app.statePath = withoutEditor.root() + "/state.json";
+  app.rt.StartupReminderShown = true;
+  app.rt.NextReminder = clock.now();
+  app.rt.NextCommitReminder = clock.now().plusMinutes(app.cfg.ReminderMinutes);
+  ProcEditorProbe editorOpen(withEditor.root());
+  ProcEditorProbe editorClosed(withoutEditor.root());
+  constexpr int kTicksPerHour = 1800;
+  long before = rssKiB();
+  int shown = 0;
+  for (auto _ : state) {
+    for (int tick = 0; tick < 24 * kTicksPerHour; ++tick) {
+      clock.advance(std::chrono::seconds(2));
+      std::lock_guard lock(app.mu);
+      EditorProbe& editor = (tick / kTicksPerHour) % 2 == 0 ? editorOpen : editorClosed;
+      shown += reminderTick(app, clock.now(), editor).has_value();
+    }
+  }
+  state.counters["reminders"] = shown;
+  state.counters["rss_growth_kib"] = static_cast<double>(rssKiB() - before);
+}
+
 void BM_PgrepCode(benchmark::State& state) {
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
@@ -177,6 +223,7 @@ BENCHMARK(BM_TickWithEditorFocusQuery);
 BENCHMARK_CAPTURE(BM_Floor, fake5000, tableWithoutEditor().root());
 BENCHMARK_CAPTURE(BM_CodeRunning, fake5000, tableWithoutEditor().root());
 BENCHMARK(BM_PgrepCode);
+BENCHMARK(BM_DayOfTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallywren

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "model/config.h"
@@ -37,13 +37,12 @@ std::string saveRequest(const Saved& saved) {
          R"(","cooldownMinutes":)" + std::to_string(saved.cooldown) + "}}";
 }
 
-// Saves settings and changes the day record until the server stops answering.
-int saveUntilKilled(std::uint16_t port, const std::atomic<bool>& killed) {
+// Saves settings and changes the day record until the server stops
+// answering; counts the answered requests in `answered`.
+void saveUntilKilled(std::uint16_t port, const std::atomic<bool>& killed, std::atomic<int>& answered) {
   const std::string requests[] = {saveRequest(kSaves[0]), R"({"action":"checked-in"})", saveRequest(kSaves[1]),
                                   R"({"action":"checked-out"})", R"({"action":"enable-today"})"};
-  int answered = 0;
   for (size_t i = 0; !killed; ++i) answered += testing::post(port, "/api/action", requests[i % 5]).status == 200;
-  return answered;
 }
 
 void expectWholeSettings(const std::string& path) {
@@ -58,14 +57,22 @@ void expectWholeSettings(const std::string& path) {
   EXPECT_TRUE(isDefault || isSaved) << testing::readTextFile(path);
 }
 
+// "", or a school-day key such as "2024-05-06".
+bool isDayOrEmpty(const std::string& text) {
+  if (text.empty()) return true;
+  if (text.size() != 10) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i == 4 || i == 7 ? text[i] != '-' : !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
 void expectWholeState(const std::string& path) {
   if (!std::filesystem::exists(path)) return;  // no action finished yet
   State state;
   auto read = readJSON(path, state);
   ASSERT_TRUE(read) << read.error() << "\n" << testing::readTextFile(path);
-  const std::regex dayOrEmpty("(\\d{4}-\\d{2}-\\d{2})?");
   for (const std::string* field : {&state.DoneDate, &state.CheckoutDate, &state.ScheduledCheckoutReminderDate})
-    EXPECT_TRUE(std::regex_match(*field, dayOrEmpty)) << testing::readTextFile(path);
+    EXPECT_TRUE(isDayOrEmpty(*field)) << testing::readTextFile(path);
 }
 
 TEST(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
@@ -73,8 +80,7 @@ TEST(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
   testing::StubTools tools;
   const std::string dataDir = home / ".config/tallywren";
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> lifetimeMicros(0, 40'000);
-  int answered = 0;
+  std::uniform_int_distribution<int> extraMicros(0, 20'000);
 
   for (int round = 0; round < 200; ++round) {
     std::filesystem::remove(dataDir + "/port");  // a killed process leaves its own behind
@@ -83,20 +89,22 @@ TEST(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
     ASSERT_NE(port, 0) << program.wait(0ms).err;
 
     std::atomic<bool> killed = false;
-    std::thread client([&] { answered += saveUntilKilled(port, killed); });
-    std::this_thread::sleep_for(std::chrono::microseconds(lifetimeMicros(random)));
+    std::atomic<int> answered = 0;
+    std::thread client([&] { saveUntilKilled(port, killed, answered); });
+    // Killed once the saves are under way, at a random point among them.
+    bool saving = testing::eventually([&] { return answered > 0; });
+    std::this_thread::sleep_for(std::chrono::microseconds(extraMicros(random)));
     ::kill(program.pid(), SIGKILL);
     program.wait();
     killed = true;
     client.join();
+    ASSERT_TRUE(saving) << "no request was answered";
 
     SCOPED_TRACE("round " + std::to_string(round));
     expectWholeSettings(dataDir + "/settings.json");
     expectWholeState(dataDir + "/state.json");
     if (::testing::Test::HasFailure()) break;
   }
-  // The kills must have come in the middle of real work.
-  EXPECT_GT(answered, 200);
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+// The main card's buttons: what they post, what the page says, when it loads
+// the status again, and what the program did about it.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import {
+  Program, actionPosts, launchBrowser, loaded, openPage, quietSettings, schoolDayKey, statusLoads, text, waitFor,
+} from './harness.js';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const links = {
+  loginUrl: 'https://login.school.test/home',
+  checkinUrl: 'https://learn.school.test/shared-checkin',
+  option1Url: 'https://learn.school.test/lab-a',
+  option2Url: '',
+  tool1Url: 'https://print.school.test/Login/Login',
+  tool2Url: 'https://topup.school.test/Auth/Login',
+  tool3Url: 'https://library.school.test',
+};
+
+describe('main buttons', () => {
+  let program;
+  let page;
+  before(async () => {
+    program = await Program.start({ settings: quietSettings({ ...links, option1Name: 'Lab A' }) });
+    page = await openPage(browser, program);
+    await loaded(page);
+  });
+  after(async () => {
+    await page?.context().close();
+    await program?.stop();
+  });
+
+  // Every link in these settings differs, so the newest call tells which one opened.
+  const opened = (url) => async () => {
+    const calls = await waitFor(async () => {
+      const seen = await program.calls('xdg-open');
+      return seen.at(-1)?.[0] === url && seen;
+    }, `xdg-open ${url}`).catch(() => program.calls('xdg-open'));
+    assert.deepEqual(calls.at(-1), [url]);
+  };
+  const shows = (id, wanted) => async () => {
+    await page.waitForFunction(([i, w]) => document.getElementById(i).textContent === w, [id, wanted],
+      { timeout: 3000 }).catch(() => {});
+    assert.equal(await text(page, id), wanted);
+  };
+
+  // In order: each row's check sees the state the rows before it left.
+  const buttons = [
+    { name: "I've checked in", action: 'checked-in', check: async () => {
+      assert.equal((await program.readJson('state.json')).doneDate, schoolDayKey());
+      await shows('todayText', 'Checked in — work reminders can continue')();
+    } },
+    { name: "I've checked out", action: 'checked-out', check: async () => {
+      assert.equal((await program.readJson('state.json')).checkoutDate, schoolDayKey());
+      await shows('todayText', 'Done for this school day')();
+    } },
+    { name: 'Open school login', action: 'open-login', check: opened(links.loginUrl) },
+    { name: 'Lab A', action: 'open-option1', check: opened(links.option1Url) },
+    // No link of its own: the shared check-in link stands in.
+    { name: 'Check-in 2', action: 'open-option2', check: opened(links.checkinUrl) },
+    { name: 'Not now — 15 min', action: 'remind-15', check: async () => {} },
+    { name: 'Print', action: 'open-tool1', check: opened(links.tool1Url) },
+    { name: 'Top up', action: 'open-tool2', check: opened(links.tool2Url) },
+    { name: 'Library', action: 'open-tool3', check: opened(links.tool3Url) },
+    { name: 'Enable start at sign-in', action: 'autostart-on', check: async () => {
+      assert.equal(existsSync(program.autostartPath), true);
+      await shows('autoBtn', 'Disable start at sign-in')();
+    } },
+    { name: 'Disable start at sign-in', action: 'autostart-off', check: async () => {
+      assert.equal(existsSync(program.autostartPath), false);
+      await shows('autoBtn', 'Enable start at sign-in')();
+    } },
+    { name: 'Pause / resume reminders', action: 'toggle-pause', check: shows('pauseTag', 'Reminders paused') },
+    { name: 'Pause / resume reminders', action: 'toggle-pause', check: shows('pauseTag', 'Reminders active') },
+  ];
+
+  for (const { name, action, check } of buttons) {
+    test(`"${name}" posts ${action}, says Done. and loads the status again`, async () => {
+      await page.evaluate(() => { document.getElementById('msg').textContent = ''; });
+      const postsBefore = actionPosts(page).length;
+      const loadsBefore = statusLoads(page).length;
+      await page.getByRole('button', { name, exact: true }).click();
+      await page.waitForFunction(() => document.getElementById('msg').textContent === 'Done.');
+      await waitFor(() => statusLoads(page).length > loadsBefore, 'the status load after the action');
+      await page.waitForLoadState('networkidle');
+      assert.deepEqual(actionPosts(page).slice(postsBefore), [{ action }]);
+      assert.equal(statusLoads(page).length, loadsBefore + 1);
+      await check();
+    });
+  }
+
+  test('the page never asked anything outside the program and kept nothing in the browser', async () => {
+    const own = new URL(program.url).origin;
+    const foreign = page.requests.filter((r) => new URL(r.url).origin !== own && !r.url.startsWith('data:'));
+    assert.deepEqual(foreign, []);
+    const kept = await page.evaluate(async () => ({
+      cookie: document.cookie, local: localStorage.length, session: sessionStorage.length,
+      databases: (await indexedDB.databases()).length,
+    }));
+    assert.deepEqual(kept, { cookie: '', local: 0, session: 0, databases: 0 });
+    const stored = await page.context().storageState();
+    assert.deepEqual(stored.cookies, []);
+    // Every asset the page shows came from the program itself.
+    const logos = await page.locator('img').evaluateAll((imgs) => imgs.map((img) => [img.src, img.naturalWidth > 0]));
+    for (const [src, ok] of logos) {
+      assert.equal(new URL(src).origin, own);
+      assert.equal(ok, true, `${src} loaded`);
+    }
+  });
+});
+
+describe('timing of the status loads', () => {
+  let program;
+  // Option 2 has no link and no shared one to fall back on, so it fails.
+  before(async () => { program = await Program.start({ settings: quietSettings({ ...links, checkinUrl: '' }) }); });
+  after(async () => { await program?.stop(); });
+
+  // The page's clock is held still, so only the test moves its timers on.
+  async function heldPage() {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    page.requests = [];
+    page.on('request', (r) => page.requests.push({ method: r.method(), url: r.url(), body: r.postData() }));
+    const start = Date.now();
+    await page.clock.install({ time: start });
+    await page.goto(program.url);
+    await loaded(page);
+    await page.clock.pauseAt(start + 60_000);
+    return page;
+  }
+
+  test('an action loads the status once, 120 ms after it succeeded', async () => {
+    const page = await heldPage();
+    const loads = statusLoads(page).length;
+    await page.click('#pauseBtn');
+    await page.waitForFunction(() => document.getElementById('msg').textContent === 'Done.');
+    await page.clock.runFor(119);
+    await page.waitForTimeout(300);
+    assert.equal(statusLoads(page).length, loads, 'no load before 120 ms');
+    await page.clock.runFor(1);
+    await waitFor(() => statusLoads(page).length === loads + 1, 'the load at 120 ms');
+    await page.clock.runFor(10 * 60_000);
+    await page.waitForTimeout(300);
+    assert.equal(statusLoads(page).length, loads + 1, 'and no further loads');
+    await program.post({ action: 'toggle-pause' });
+    await page.context().close();
+  });
+
+  test('a failed action loads nothing', async () => {
+    const page = await heldPage();
+    const loads = statusLoads(page).length;
+    await page.click('#o2');
+    await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+    assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
+    await page.clock.runFor(5000);
+    await page.waitForTimeout(300);
+    assert.equal(statusLoads(page).length, loads);
+    await page.context().close();
+  });
+
+  test('a save loads the status at once', async () => {
+    const page = await heldPage();
+    const loads = statusLoads(page).length;
+    await page.click('#settingsBtn');
+    await page.click('#saveBtn');
+    await page.waitForFunction(() => document.getElementById('msg').textContent === 'Settings saved.');
+    await waitFor(() => statusLoads(page).length === loads + 1, 'the load after the save');
+    await page.context().close();
+  });
+});
+
+describe('failing actions', () => {
+  test('a link that is not configured shows the program\'s message', async () => {
+    const program = await Program.start({ settings: quietSettings({ checkinUrl: '', option2Url: '   ' }) });
+    try {
+      const page = await openPage(browser, program);
+      await loaded(page);
+      await page.click('#o2');
+      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+      assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
+      assert.deepEqual(await program.calls('xdg-open'), []);
+      await page.context().close();
+    } finally {
+      await program.stop();
+    }
+  });
+
+  test('a browser that cannot be started shows the launcher\'s error', async () => {
+    const program = await Program.start({ settings: quietSettings(links), tools: ['notify-send'] });
+    try {
+      const page = await openPage(browser, program);
+      await loaded(page);
+      const [reply] = await Promise.all([
+        page.waitForResponse((r) => r.url().endsWith('/api/action')),
+        page.click('#t1'),
+      ]);
+      assert.equal(reply.status(), 400);
+      const { error } = await reply.json();
+      assert.ok(error, 'the program gives a reason');
+      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+      assert.equal(await text(page, 'msg'), error);
+      await page.context().close();
+    } finally {
+      await program.stop();
+    }
+  });
+
+  // Replies the real program never gives, to see how the page copes.
+  const replies = [
+    { what: 'no error member', reply: { status: 400, json: { ok: false } }, shown: 'Request failed' },
+    { what: 'an empty error', reply: { status: 500, json: { error: '', ok: false } }, shown: 'Request failed' },
+    { what: 'an error on a 403', reply: { status: 403, json: { error: 'not here' } }, shown: 'not here' },
+  ];
+  for (const { what, reply, shown } of replies) {
+    test(`a failed reply with ${what} shows "${shown}"`, async () => {
+      const program = await Program.start();
+      try {
+        const context = await browser.newContext();
+        await context.route('**/api/action', (route) => route.fulfill(reply));
+        const page = await context.newPage();
+        await page.goto(program.url);
+        await loaded(page);
+        await page.click('#checkedInBtn');
+        await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+        assert.equal(await text(page, 'msg'), shown);
+        await context.close();
+      } finally {
+        await program.stop();
+      }
+    });
+  }
+
+  test('a reply that is not JSON shows the browser\'s own error text', async () => {
+    const program = await Program.start();
+    try {
+      const context = await browser.newContext();
+      await context.route('**/api/action', (route) =>
+        route.fulfill({ status: 403, contentType: 'text/plain', body: 'forbidden\n' }));
+      const page = await context.newPage();
+      await page.goto(program.url);
+      await loaded(page);
+      await page.click('#checkedInBtn');
+      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+      const shown = await text(page, 'msg');
+      const browserText = await page.evaluate(() => {
+        try { JSON.parse('forbidden\n'); } catch (error) { return error.message; }
+      });
+      assert.equal(shown, browserText);
+      await context.close();
+    } finally {
+      await program.stop();
+    }
+  });
+});
+
+test('"Exit Tallywren" says the program is closing, and it ends', async () => {
+  const program = await Program.start();
+  try {
+    const page = await openPage(browser, program);
+    await loaded(page);
+    const loads = statusLoads(page).length;
+    await page.getByRole('button', { name: 'Exit Tallywren' }).click();
+    await page.waitForFunction(() => document.getElementById('msg').textContent === 'Tallywren is closing…');
+    const { code, signal } = await Promise.race([
+      program.exited,
+      new Promise((_, reject) => setTimeout(() => reject(new Error('tallywren did not end')), 5000)),
+    ]);
+    assert.deepEqual({ code, signal }, { code: 0, signal: null });
+    assert.equal(existsSync(`${program.dataDir}/port`), false);
+    await page.waitForTimeout(300);
+    assert.equal(statusLoads(page).length, loads, 'no reload after exit');
+    assert.deepEqual(actionPosts(page), [{ action: 'exit' }]);
+    assert.equal(await text(page, 'msg'), 'Tallywren is closing…');
+    await page.context().close();
+  } finally {
+    await program.stop();
+  }
+});

@@ -1,0 +1,222 @@
+// Starts the real program in a temp home with stub desktop tools, and a
+// headless Chromium to drive its page.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const binary = process.env.TALLYWREN_BINARY;
+if (!binary) throw new Error('set TALLYWREN_BINARY to the tallywren program');
+
+export const artifactsDir =
+  process.env.TALLYWREN_BROWSER_ARTIFACTS || join(tmpdir(), 'tallywren-browser-artifacts');
+
+export const axeScript = fileURLToPath(new URL('node_modules/axe-core/axe.min.js', import.meta.url));
+
+// The desktop tools the program may start. Each stub records its arguments,
+// NUL-separated, in a file named after the tool and the time of the call; the
+// real tools never run because PATH holds nothing but the stubs.
+const stubTools = ['xdg-open', 'notify-send', 'xdotool'];
+
+// Waits until `probe` returns something truthy and returns it.
+export async function waitFor(probe, what, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(20);
+  }
+}
+
+// The key of the school day running now: a day runs from 04:00 to 03:59 the
+// next morning and is named after the date it began on.
+export function schoolDayKey(now = new Date()) {
+  const day = new Date(now);
+  if (day.getHours() < 4) day.setDate(day.getDate() - 1);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+export const weekdays = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday'];
+
+// Settings for a program that has been set up and that raises no reminder of
+// its own while a test runs (no startup reminder, no editor, no checkout).
+export function quietSettings(overrides = {}) {
+  return {
+    onboardingComplete: true,
+    backgroundEnabled: true,
+    startupReminderEnabled: false,
+    smartReminderEnabled: false,
+    checkoutReminderEnabled: false,
+    ...overrides,
+  };
+}
+
+export class Program {
+  // settings/state: objects written as settings.json/state.json before the
+  // start (null leaves the file out); tools: which stubs exist on PATH.
+  static async start({ settings = quietSettings(), state = null, args = ['--background'], tools = stubTools,
+                       autostart = false } = {}) {
+    const root = await mkdtemp(join(tmpdir(), 'tallywren-browser-'));
+    const program = new Program(root);
+    await mkdir(program.dataDir, { recursive: true, mode: 0o700 });
+    await mkdir(program.binDir);
+    await mkdir(program.recordsDir);
+    if (settings) await writeFile(join(program.dataDir, 'settings.json'), JSON.stringify(settings, null, 2));
+    if (state) await writeFile(join(program.dataDir, 'state.json'), JSON.stringify(state, null, 2));
+    if (autostart) {
+      await mkdir(join(program.configHome, 'autostart'));
+      await writeFile(program.autostartPath, '[Desktop Entry]\nType=Application\nName=Tallywren\n');
+    }
+    for (const tool of tools) await program.#writeStub(tool);
+    program.#spawn(args);
+    await program.#waitUntilServing();
+    return program;
+  }
+
+  constructor(root) {
+    this.root = root;
+    this.home = join(root, 'home');
+    this.configHome = join(root, 'config');
+    this.dataDir = join(this.configHome, 'tallywren');
+    this.binDir = join(root, 'bin');
+    this.recordsDir = join(root, 'records');
+    this.autostartPath = join(this.configHome, 'autostart', 'Tallywren.desktop');
+    this.stderr = '';
+  }
+
+  get url() { return `http://127.0.0.1:${this.port}/`; }
+
+  async #writeStub(tool) {
+    const record = join(this.recordsDir, tool);
+    const script = '#!/bin/sh\n' +
+      `f="${record}.$(/bin/date +%s%N).$$"\n` +
+      `printf '%s\\0' "$@" > "$f.tmp" && /bin/mv "$f.tmp" "$f"\n`;
+    const path = join(this.binDir, tool);
+    await writeFile(path, script);
+    await chmod(path, 0o755);
+  }
+
+  #spawn(args) {
+    this.child = spawn(binary, args, {
+      env: { HOME: this.home, XDG_CONFIG_HOME: this.configHome, PATH: this.binDir, LANG: 'C.UTF-8' },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    this.child.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.exited = new Promise((resolve) => {
+      this.child.on('exit', (code, signal) => resolve({ code, signal }));
+    });
+  }
+
+  async #waitUntilServing() {
+    const portFile = join(this.dataDir, 'port');
+    let exit = null;
+    this.exited.then((result) => { exit = result; });
+    const digits = await waitFor(async () => {
+      if (exit) throw new Error(`tallywren ended (${JSON.stringify(exit)}): ${this.stderr}`);
+      const text = existsSync(portFile) ? await readFile(portFile, 'utf8') : '';
+      return /^\d+$/.test(text) && text;
+    }, 'the port file', 10000);
+    this.port = Number(digits);
+  }
+
+  // The argument lists the stub `tool` was started with, oldest first.
+  async calls(tool) {
+    const names = (await readdir(this.recordsDir))
+      .filter((name) => name.startsWith(tool + '.') && !name.endsWith('.tmp'))
+      .sort();
+    const calls = [];
+    for (const name of names) {
+      const text = await readFile(join(this.recordsDir, name), 'utf8');
+      calls.push(text.split('\0').slice(0, -1));
+    }
+    return calls;
+  }
+
+  async waitForCalls(tool, count) {
+    return waitFor(async () => {
+      const calls = await this.calls(tool);
+      return calls.length >= count && calls;
+    }, `${count} call(s) of ${tool}`);
+  }
+
+  async readJson(name) {
+    return JSON.parse(await readFile(join(this.dataDir, name), 'utf8'));
+  }
+
+  async status() {
+    const reply = await fetch(new URL('/api/state', this.url));
+    return reply.json();
+  }
+
+  async post(body) {
+    const reply = await fetch(new URL('/api/action', this.url), {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+    });
+    return { status: reply.status, body: await reply.json() };
+  }
+
+  get running() { return this.child.exitCode === null && this.child.signalCode === null; }
+
+  async stop() {
+    if (this.running) {
+      this.child.kill('SIGKILL');
+      await this.exited;
+    }
+    await rm(this.root, { recursive: true, force: true });
+  }
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      // Root cannot use Chromium's sandbox; the browser only ever sees our page.
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-default-apps',
+      '--disable-extensions',
+    ],
+  });
+}
+
+// A fresh page with every request it makes recorded in `page.requests`.
+export async function openPage(browser, program, { path = '', viewport = { width: 1280, height: 900 } } = {}) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  page.requests = [];
+  page.on('request', (request) => {
+    page.requests.push({ method: request.method(), url: request.url(), body: request.postData(), at: Date.now() });
+  });
+  await page.goto(new URL(path, program.url).href);
+  return page;
+}
+
+export function statusLoads(page) {
+  return page.requests.filter((r) => r.method === 'GET' && new URL(r.url).pathname === '/api/state');
+}
+
+export function actionPosts(page) {
+  return page.requests.filter((r) => r.method === 'POST' && new URL(r.url).pathname === '/api/action')
+    .map((r) => JSON.parse(r.body));
+}
+
+// Waits for the first status load to have filled the page.
+export async function loaded(page) {
+  await page.waitForFunction(() => document.getElementById('todayText').textContent !== 'Loading…');
+}
+
+export async function text(page, id) {
+  return page.locator('#' + id).textContent();
+}

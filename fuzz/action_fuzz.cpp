@@ -2,7 +2,6 @@
 // them. Every answer is 200 or 400 with its JSON or plain-text body; a
 // refused action changes nothing; whatever was saved reads back as the record
 // in force; and saved settings are ones that start-up keeps as they are.
-#include <boost/json/stream_parser.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,13 +25,9 @@ namespace json = boost::json;
 // The action the body names, read here on its own: nothing when the body
 // does not start with a JSON value, empty text when it names none.
 std::optional<std::string> postedAction(std::string_view body) {
-  std::string text = repairJsonText(body);
-  json::stream_parser parser({}, jsonParseOptions());
-  json::error_code error;
-  parser.write_some(text.data(), text.size(), error);
-  if (error || !parser.done()) return std::nullopt;
-  json::value value = parser.release();
-  const json::value* action = value.is_object() ? value.get_object().if_contains("action") : nullptr;
+  std::optional<json::value> value = parseFirstJsonValue(body);
+  if (!value) return std::nullopt;
+  const json::value* action = value->is_object() ? value->get_object().if_contains("action") : nullptr;
   return action != nullptr && action->is_string() ? std::string(action->get_string()) : std::string();
 }
 

@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <boost/json/stream_parser.hpp>
 #include <optional>
 
 #include "model/utf8.h"
@@ -168,6 +169,15 @@ std::expected<json::value, std::string> parseJsonText(std::string_view text) {
   json::value value = json::parse(repairJsonText(text), error, {}, jsonParseOptions());
   if (error) return std::unexpected("invalid JSON: " + error.message());
   return value;
+}
+
+std::optional<json::value> parseFirstJsonValue(std::string_view text) {
+  std::string repaired = repairJsonText(text);
+  json::stream_parser parser({}, jsonParseOptions());
+  json::error_code error;
+  parser.write_some(repaired.data(), repaired.size(), error);
+  if (error || !parser.done()) return std::nullopt;
+  return parser.release();
 }
 
 std::string writeJsonText(const json::value& value, JsonLayout layout) {

@@ -5,6 +5,7 @@
 #include <boost/json/parse_options.hpp>
 #include <boost/json/value.hpp>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::string repairJsonText(std::string_view text);
 
 // Exactly one JSON value with nothing but white space around it.
 std::expected<boost::json::value, std::string> parseJsonText(std::string_view text);
+
+// The first JSON value at the start of `text` (repaired as above), whatever
+// follows it; nothing when the text does not start with a whole value.
+std::optional<boost::json::value> parseFirstJsonValue(std::string_view text);
 
 enum class JsonLayout { compact, indented };
 

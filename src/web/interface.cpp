@@ -1,6 +1,5 @@
 #include "web/interface.h"
 
-#include <boost/json/stream_parser.hpp>
 #include <cmath>
 
 #include "build_settings.h"
@@ -37,13 +36,8 @@ bool allFinite(const json::value& value) {
 // The first JSON value of the body, which must be an object or null; what
 // follows it is ignored.
 std::optional<json::value> decodeRequest(std::string_view body) {
-  std::string text = repairJsonText(body);
-  json::stream_parser parser({}, jsonParseOptions());
-  json::error_code error;
-  parser.write_some(text.data(), text.size(), error);
-  if (error || !parser.done()) return std::nullopt;
-  json::value value = parser.release();
-  if (!(value.is_object() || value.is_null()) || !allFinite(value)) return std::nullopt;
+  std::optional<json::value> value = parseFirstJsonValue(body);
+  if (!value || !(value->is_object() || value->is_null()) || !allFinite(*value)) return std::nullopt;
   return value;
 }
 

@@ -120,8 +120,9 @@ class SoakTest : public ::testing::Test {
   }
 
   // Sends `requests` requests from each of `clients` threads while the
-  // reminder ticks run; returns the wrong answers seen.
-  std::vector<std::string> soak(int clients, int requests);
+  // reminder ticks run, which go on until they have shown `reminders` more
+  // reminders; returns the wrong answers seen.
+  std::vector<std::string> soak(int clients, int requests, int reminders);
 
   testing::StubTools tools;
   testing::ScopedEnv path{"PATH", tools.bin().c_str()};
@@ -132,18 +133,24 @@ class SoakTest : public ::testing::Test {
   int remindersShown = 0;
 };
 
-std::vector<std::string> SoakTest::soak(int clients, int requests) {
+std::vector<std::string> SoakTest::soak(int clients, int requests, int reminders) {
   std::atomic<bool> clientsDone = false;
   // The editor comes and goes while the clock runs a minute per tick.
   std::thread ticks([&] {
     ProcEditorProbe probe;
     std::optional<testing::FakeEditorProcess> editor;
-    for (int tick = 0; !clientsDone; ++tick) {
+    const int enough = remindersShown + reminders;
+    for (int tick = 0; !clientsDone || (remindersShown < enough && tick < 20'000); ++tick) {
       if (tick % 20 == 0) editor.reset();
       if (tick % 20 == 5) editor.emplace();
       std::optional<Reminder> chosen;
       {
         std::lock_guard lock(app->mu);
+        if (clientsDone) {  // lift what the last clients left holding reminders back
+          app->rt.Paused = false;
+          app->rt.BreakUntil.reset();
+          app->state.CheckoutDate.clear();
+        }
         clock.advance(1min);
         chosen = reminderTick(*app, clock.now(), probe);
       }
@@ -178,14 +185,14 @@ std::vector<std::string> SoakTest::soak(int clients, int requests) {
 }
 
 TEST_F(SoakTest, ManyClientsWithTicksStayCorrectAndFlat) {
-  EXPECT_EQ(soak(16, 40), std::vector<std::string>{});  // warms up every path
+  EXPECT_EQ(soak(16, 40, 0), std::vector<std::string>{});  // warms up every path
   // Started tools end on their own; let the last ones finish.
   ASSERT_TRUE(testing::eventually([] { return zombieChildren() == 0; }));
   Footprint before = footprint();
   int shownBefore = remindersShown;
 
-  EXPECT_EQ(soak(16, 1000), std::vector<std::string>{});
-  EXPECT_GE(remindersShown - shownBefore, 100);
+  EXPECT_EQ(soak(16, 1000, 200), std::vector<std::string>{});
+  EXPECT_GE(remindersShown - shownBefore, 200);
   EXPECT_TRUE(testing::eventually([] { return zombieChildren() == 0; })) << zombieChildren() << " zombies";
   // The server closes its side of each connection a moment after the answer.
   EXPECT_TRUE(testing::eventually([&] { return footprint().openFiles == before.openFiles; }))

@@ -95,10 +95,10 @@ std::expected<void, std::string> startDetached(std::string_view name, const std:
 
   // The tool runs as a grandchild: the middle child exits at once, so the
   // tool is adopted and reaped by init, and no zombie is ever left here.
-  pid_t middle = ::_Fork();
+  pid_t middle = ::fork();
   if (middle < 0) return std::unexpected(systemError("start", *path, errno));
   if (middle == 0) {
-    pid_t tool = ::_Fork();
+    pid_t tool = ::fork();
     if (tool == 0) execTool(path->c_str(), argv.data(), nullDevice.get(), writeEnd.get());
     if (tool < 0) {
       int error = errno;

@@ -184,6 +184,9 @@ std::vector<std::string> SoakTest::soak(int clients, int requests, int reminders
   return wrong;
 }
 
+constexpr int kRequestsPerClient = 1000;
+constexpr int kReminders = 200;
+
 TEST_F(SoakTest, ManyClientsWithTicksStayCorrectAndFlat) {
   EXPECT_EQ(soak(16, 40, 0), std::vector<std::string>{});  // warms up every path
   // Started tools end on their own; let the last ones finish.
@@ -191,8 +194,8 @@ TEST_F(SoakTest, ManyClientsWithTicksStayCorrectAndFlat) {
   Footprint before = footprint();
   int shownBefore = remindersShown;
 
-  EXPECT_EQ(soak(16, 1000, 200), std::vector<std::string>{});
-  EXPECT_GE(remindersShown - shownBefore, 200);
+  EXPECT_EQ(soak(16, kRequestsPerClient, kReminders), std::vector<std::string>{});
+  EXPECT_GE(remindersShown - shownBefore, kReminders);
   EXPECT_TRUE(testing::eventually([] { return zombieChildren() == 0; })) << zombieChildren() << " zombies";
   // The server closes its side of each connection a moment after the answer.
   EXPECT_TRUE(testing::eventually([&] { return footprint().openFiles == before.openFiles; }))

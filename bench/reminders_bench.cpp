@@ -21,7 +21,6 @@
 #include "model/app.h"
 #include "model/config.h"
 #include "model/school_day.h"
-#include "os/process.h"
 #include "reminders/editor_probe.h"
 #include "reminders/reminder_tick.h"
 
@@ -125,12 +124,14 @@ void BM_TickWithoutEditor(benchmark::State& state) {
 // Checked in, commit not due: the tick scans, passes the gate and asks for
 // the focus, which without xdotool falls back to the scan.
 void BM_TickWithEditor(benchmark::State& state) {
-  if (findExecutable("xdotool")) state.SkipWithError("xdotool is installed: the tick would run the focus query");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", tableWithEditor().root().c_str(), 1);  // holds no xdotool
   TickSetup setup;
   setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
   ProcEditorProbe probe(tableWithEditor().root());
   if (!probe.codeRunning()) state.SkipWithError("no editor in the table");
   for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 // The same with a focus query that works: a stub xdotool naming the editor.

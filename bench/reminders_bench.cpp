@@ -121,11 +121,11 @@ void BM_TickWithoutEditor(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
 }
 
-// Checked in, commit not due: the tick scans, passes the gate and asks for
-// the focus, which without xdotool falls back to the scan.
-void BM_TickWithEditor(benchmark::State& state) {
+// Checked in, commit not due, an editor in the table: the tick scans, passes
+// the gate and asks for the focus, with `searchPath` as PATH for the query.
+void tickWithEditor(benchmark::State& state, const std::string& searchPath) {
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", tableWithEditor().root().c_str(), 1);  // holds no xdotool
+  ::setenv("PATH", searchPath.c_str(), 1);
   TickSetup setup;
   setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
   ProcEditorProbe probe(tableWithEditor().root());
@@ -134,19 +134,16 @@ void BM_TickWithEditor(benchmark::State& state) {
   ::setenv("PATH", oldPath.c_str(), 1);
 }
 
+// Without xdotool (the table's folder holds none) the focus falls back to the scan.
+void BM_TickWithEditor(benchmark::State& state) { tickWithEditor(state, tableWithEditor().root()); }
+
 // The same with a focus query that works: a stub xdotool naming the editor.
 void BM_TickWithEditorFocusQuery(benchmark::State& state) {
   std::string bin = tableWithEditor().root() + "/.bin";
   std::filesystem::create_directories(bin);
   std::ofstream(bin + "/xdotool") << "#!/bin/sh\necho 99999\n";
   ::chmod((bin + "/xdotool").c_str(), 0755);
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-  TickSetup setup;
-  setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
-  ProcEditorProbe probe(tableWithEditor().root());
-  for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
-  ::setenv("PATH", oldPath.c_str(), 1);
+  tickWithEditor(state, bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
 }
 
 // A clock that the benchmark moves by hand.

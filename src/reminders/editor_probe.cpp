@@ -88,17 +88,15 @@ bool ProcEditorProbe::codeForeground() {
   return editor ? *editor : codeRunning();
 }
 
+// Stops at the first editor; which one is found first does not change the
+// answer, so the listing is read in the order the kernel gives it.
 bool ProcEditorProbe::scanForEditor() {
   std::unique_ptr<DIR, CloseDir> dir(::opendir(procRoot_.c_str()));
   if (!dir) return false;
   int dirFd = ::dirfd(dir.get());
-  // Names carry their "/comm" ending already; the order stays that of the
-  // bare names, since '/' sorts before every digit.
-  names_.clear();
-  while (const dirent* entry = ::readdir(dir.get()))
-    if (isProcessNumber(entry->d_name) && isDirectory(dirFd, *entry)) names_.emplace_back(entry->d_name) += "/comm";
-  std::ranges::sort(names_);
-  for (const std::string& comm : names_) {
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (!isProcessNumber(entry->d_name) || !isDirectory(dirFd, *entry)) continue;
+    std::string comm = std::string(entry->d_name) + "/comm";
     if (commIsEditor(dirFd, comm.c_str()).value_or(false)) {
       lastEditorComm_ = procRoot_ + "/" + comm;
       return true;

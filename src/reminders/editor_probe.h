@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace tallywren {
 
@@ -40,7 +39,6 @@ class ProcEditorProbe final : public EditorProbe {
   // The editor process found last time, as ROOT/PID/comm, or empty; checked
   // before the table is listed again, since an editor runs for hours.
   std::string lastEditorComm_;
-  std::vector<std::string> names_;  // kept between scans for its capacity
 };
 
 }  // namespace tallywren

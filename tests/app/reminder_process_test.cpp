@@ -46,7 +46,9 @@ TEST(ReminderProcess, ClosingTheEditorAfterCheckInAsksForCheckout) {
     ASSERT_TRUE(editor.started());
     std::this_thread::sleep_for(5s);  // two ticks see it running
   }
-  EXPECT_EQ(tools.waitForCalls("notify-send", 1),
+  // Other tests run editor processes of their own; the closing comes once
+  // the last of them has ended too.
+  EXPECT_EQ(tools.waitForCalls("notify-send", 1, 90s),
             (Calls{{"--app-name=Tallywren", "Wren — finished for today?",
                     "Remember to commit or push, then check out if you're done."}}));
   EXPECT_EQ(tools.waitForCalls("xdg-open", 1),

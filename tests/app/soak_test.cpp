@@ -21,6 +21,7 @@
 #include "support/http_client.h"
 #include "support/program.h"
 #include "support/stub_tools.h"
+#include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "web/http_server.h"
 
@@ -36,19 +37,10 @@ struct Footprint {
   long rssKiB = 0;
 };
 
-int entriesIn(const char* folder) {
-  int count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (const dirent* entry = ::readdir(dir)) count += entry->d_name[0] != '.';
-    ::closedir(dir);
-  }
-  return count;
-}
-
 Footprint footprint() {
   Footprint f;
-  f.openFiles = entriesIn("/proc/self/fd");
-  f.threads = entriesIn("/proc/self/task");
+  f.openFiles = static_cast<int>(testing::namesIn("/proc/self/fd").size());
+  f.threads = static_cast<int>(testing::namesIn("/proc/self/task").size());
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.starts_with("VmRSS:")) f.rssKiB = std::stol(line.substr(6));

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +12,8 @@
 #include <thread>
 
 #include "os/error.h"
-#include "os/process.h"
+#include "os/program_start.h"
 #include "os/unique_fd.h"
-
-extern char** environ;
 
 namespace tallywren {
 namespace {
@@ -24,62 +21,26 @@ namespace {
 using std::chrono::steady_clock;
 using Deadline = steady_clock::time_point;
 
-// A posix_spawn settings object, released at scope end.
-template <class T, int (*init)(T*), int (*destroy)(T*)>
-class SpawnSettings {
- public:
-  SpawnSettings() { init(&value_); }
-  ~SpawnSettings() { destroy(&value_); }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-  T* get() { return &value_; }
-
- private:
-  T value_;
-};
-
-using FileActions =
-    SpawnSettings<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
-using Attributes = SpawnSettings<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
-
-// With our own standard streams closed, the pipe may get one of their
-// numbers, where the child's redirections would close it or keep it
-// close-on-exec.
-UniqueFd aboveStandardStreams(UniqueFd fd) {
-  if (fd.get() > STDERR_FILENO) return fd;
-  return UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-}
-
-std::expected<pid_t, std::string> spawnInOwnGroup(const std::string& path, std::string_view name,
-                                                  const std::vector<std::string>& args, int outputFd) {
-  std::string programName(name);
-  std::vector<char*> argv;
-  argv.push_back(programName.data());
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  FileActions actions;
-  ::posix_spawn_file_actions_adddup2(actions.get(), outputFd, STDOUT_FILENO);
-  ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // Descriptors that libraries opened without close-on-exec stay here.
-  ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-
-  // A thread's blocked or ignored signals would otherwise pass to the program.
-  sigset_t none;
-  sigset_t defaults;
-  ::sigemptyset(&none);
-  ::sigemptyset(&defaults);
-  ::sigaddset(&defaults, SIGPIPE);
-  Attributes attributes;
-  ::posix_spawnattr_setpgroup(attributes.get(), 0);
-  ::posix_spawnattr_setsigmask(attributes.get(), &none);
-  ::posix_spawnattr_setsigdefault(attributes.get(), &defaults);
-  ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = -1;
-  int error = ::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  if (error != 0) return std::unexpected(systemError("start", path, error));
+// Forks the program as the leader of a process group of its own, so that a
+// deadline can kill everything it started. Both sides set the group, so it
+// is in place whichever runs first.
+std::expected<pid_t, std::string> startInOwnGroup(const ProgramCall& call, int outputFd) {
+  auto nullDevice = openNullDevice();
+  if (!nullDevice) return std::unexpected(nullDevice.error());
+  auto pipe = makeExecErrorPipe(call);
+  if (!pipe) return std::unexpected(pipe.error());
+  pid_t pid = ::fork();
+  if (pid < 0) return std::unexpected(systemError("start", call.path(), errno));
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    execProgram(call, {nullDevice->get(), outputFd, nullDevice->get()}, pipe->writeEnd.get());
+  }
+  ::setpgid(pid, pid);
+  pipe->writeEnd.reset();
+  if (auto started = awaitExec(call, pipe->readEnd.get()); !started) {
+    reapChild(pid);
+    return std::unexpected(started.error());
+  }
   return pid;
 }
 
@@ -121,8 +82,7 @@ std::optional<int> waitUntil(pid_t pid, Deadline deadline) {
 void killAndReap(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  reapChild(pid);
 }
 
 }  // namespace
@@ -130,15 +90,13 @@ void killAndReap(pid_t pid) {
 std::expected<CommandOutput, std::string> runCommand(std::string_view name, const std::vector<std::string>& args,
                                                      std::chrono::milliseconds limit) {
   Deadline deadline = steady_clock::now() + limit;
-  std::optional<std::string> path = findExecutable(name);
-  if (!path) return std::unexpected(std::string(name) + " was not found in the search path (PATH)");
-
+  auto call = ProgramCall::prepare(name, args);
+  if (!call) return std::unexpected(call.error());
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::unexpected(systemError("start", *path, errno));
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::unexpected(systemError("start", call->path(), errno));
   UniqueFd readEnd(pipeFds[0]);
-  UniqueFd writeEnd = aboveStandardStreams(UniqueFd(pipeFds[1]));
-  if (!writeEnd.valid()) return std::unexpected(systemError("start", *path, errno));
-  auto pid = spawnInOwnGroup(*path, name, args, writeEnd.get());
+  UniqueFd writeEnd(pipeFds[1]);
+  auto pid = startInOwnGroup(*call, writeEnd.get());
   if (!pid) return std::unexpected(pid.error());
   writeEnd.reset();
 

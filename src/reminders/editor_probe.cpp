@@ -12,7 +12,7 @@
 
 #include "model/text.h"
 #include "os/command.h"
-#include "os/process.h"
+#include "os/search_path.h"
 #include "os/unique_fd.h"
 
 namespace tallywren {

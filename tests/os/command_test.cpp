@@ -52,12 +52,20 @@ TEST(RunCommand, CapturesStandardOutputAndTheEnd) {
   EXPECT_TRUE(hasNoChildLeft());
 }
 
-TEST(RunCommand, MissingProgramIsAnError) {
-  testing::TempDir empty;
-  ScopedEnv path("PATH", empty.path().c_str());
-  auto ran = runCommand("sh", {"-c", "true"}, milliseconds(1000));
-  ASSERT_FALSE(ran.has_value());
-  EXPECT_NE(ran.error().find("sh"), std::string::npos) << ran.error();
+TEST(RunCommand, ProgramThatCannotStartIsAnError) {
+  testing::TempDir bin;
+  testing::writeExecutableFile(bin / "broken", "no interpreter line, not a binary\n");
+  ScopedEnv path("PATH", bin.path().c_str());
+  const std::pair<const char*, std::string> cases[] = {
+      {"sh", "sh was not found in the search path (PATH)"},
+      {"broken", "start " + (bin / "broken") + ": exec format error"},
+  };
+  for (const auto& [name, error] : cases) {
+    auto ran = runCommand(name, {}, milliseconds(1000));
+    ASSERT_FALSE(ran.has_value()) << name;
+    EXPECT_EQ(ran.error(), error);
+  }
+  EXPECT_TRUE(hasNoChildLeft());
 }
 
 TEST(RunCommand, GivesUpAtTheLimit) {

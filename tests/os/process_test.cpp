@@ -25,12 +25,8 @@ using testing::readTextFile;
 using testing::ScopedEnv;
 using testing::StubTools;
 using testing::TempDir;
+using testing::writeExecutableFile;
 using testing::writeTextFile;
-
-void writeExecutable(const std::string& path, const std::string& text, mode_t mode = 0755) {
-  writeTextFile(path, text);
-  ::chmod(path.c_str(), mode);
-}
 
 // A stub `probe` whose shell code appends its findings to "$o"; the file is
 // then renamed into place so the test never reads half of them. Only
@@ -58,37 +54,6 @@ const char* kStreams =
     "a=$(/bin/readlink /proc/$$/fd/0); b=$(/bin/readlink /proc/$$/fd/1); c=$(/bin/readlink /proc/$$/fd/2)\n"
     "printf '%s\\n' \"$a\" \"$b\" \"$c\" >> \"$o\"";
 
-TEST(FindExecutable, SkipsFilesThatAreNotExecutableAndFolders) {
-  TempDir plain, folder, first, second;
-  writeExecutable(plain / "tool", "#!/bin/sh\n", 0644);
-  ASSERT_EQ(::mkdir((folder / "tool").c_str(), 0755), 0);
-  writeExecutable(first / "tool", "#!/bin/sh\n");
-  writeExecutable(second / "tool", "#!/bin/sh\n");
-
-  ScopedEnv path("PATH", (plain.path() + ":" + folder.path() + ":" + first.path() + ":" + second.path()).c_str());
-  EXPECT_EQ(findExecutable("tool"), first / "tool");
-  EXPECT_EQ(findExecutable("other"), std::nullopt);
-
-  ScopedEnv onlySkipped("PATH", (plain.path() + ":" + folder.path()).c_str());
-  EXPECT_EQ(findExecutable("tool"), std::nullopt);
-}
-
-TEST(FindExecutable, LooksUpAfreshAtEachCall) {
-  TempDir first, second;
-  writeExecutable(first / "tool", "#!/bin/sh\n");
-
-  ScopedEnv path("PATH", second.path().c_str());
-  EXPECT_EQ(findExecutable("tool"), std::nullopt);
-  writeExecutable(second / "tool", "#!/bin/sh\n");
-  EXPECT_EQ(findExecutable("tool"), second / "tool");
-
-  ::setenv("PATH", (first.path() + ":" + second.path()).c_str(), 1);
-  EXPECT_EQ(findExecutable("tool"), first / "tool");
-
-  ::unlink((first / "tool").c_str());
-  EXPECT_EQ(findExecutable("tool"), second / "tool");
-}
-
 TEST(StartDetached, PassesEachArgumentUnchangedWithoutAShell) {
   StubTools tools({"tool"});
   ScopedEnv path("PATH", tools.bin().c_str());
@@ -114,7 +79,7 @@ TEST(StartDetached, StreamsAreTheNullDeviceEvenWhenOursAreClosed) {
   for (const std::vector<int>& closed : closedSets) {
     Probe probe(kStreams);
     TempDir other;
-    writeExecutable(other / "broken", "not a program\n");
+    writeExecutableFile(other / "broken", "not a program\n");
     ScopedEnv path("PATH", (probe.tools.bin() + ":" + other.path()).c_str());
 
     // Nothing may report a failure while our own streams are closed.
@@ -191,7 +156,7 @@ TEST(StartDetached, MissingProgramIsAnErrorNamingIt) {
 
 TEST(StartDetached, ProgramTheKernelCannotRunIsAnError) {
   TempDir dir;
-  writeExecutable(dir / "broken", "no interpreter line, not a binary\n");
+  writeExecutableFile(dir / "broken", "no interpreter line, not a binary\n");
   ScopedEnv path("PATH", dir.path().c_str());
   auto started = startDetached("broken", {});
   ASSERT_FALSE(started.has_value());
@@ -201,7 +166,7 @@ TEST(StartDetached, ProgramTheKernelCannotRunIsAnError) {
 TEST(StartDetached, LeavesNoChildProcessBehind) {
   StubTools tools({"quick"});
   TempDir other;
-  writeExecutable(other / "broken", "not a program\n");
+  writeExecutableFile(other / "broken", "not a program\n");
   ScopedEnv path("PATH", (tools.bin() + ":" + other.path()).c_str());
 
   for (int i = 0; i < 50; ++i) {

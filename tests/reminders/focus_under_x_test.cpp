@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "os/command.h"
-#include "os/process.h"
+#include "os/search_path.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
 

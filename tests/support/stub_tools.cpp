@@ -20,8 +20,7 @@ StubTools::StubTools(const std::vector<std::string>& tools) {
 
 void StubTools::addScript(const std::string& tool, const std::string& script) {
   std::string path = bin_.path() + "/" + tool;
-  writeTextFile(path, "#!/bin/sh\n" + script);
-  ::chmod(path.c_str(), 0755);
+  writeExecutableFile(path, "#!/bin/sh\n" + script);
 }
 
 std::vector<std::vector<std::string>> StubTools::calls(const std::string& tool) const {

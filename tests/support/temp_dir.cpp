@@ -53,6 +53,11 @@ void writeTextFile(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void writeExecutableFile(const std::string& path, const std::string& text, mode_t mode) {
+  writeTextFile(path, text);
+  ::chmod(path.c_str(), mode);
+}
+
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -54,6 +54,8 @@ class ScopedUmask {
 std::vector<std::string> namesIn(const std::string& folder);
 
 void writeTextFile(const std::string& path, const std::string& text);
+// A file with `text` and the permission bits `mode` (the umask left aside).
+void writeExecutableFile(const std::string& path, const std::string& text, mode_t mode = 0755);
 std::string readTextFile(const std::string& path);
 bool fileExists(const std::string& path);
 unsigned fileMode(const std::string& path);

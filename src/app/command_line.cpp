@@ -9,9 +9,9 @@ namespace tallywren {
 FirstScan scanFirst(std::span<const std::string> args) {
   FirstScan scan;
   for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help") return {Request::help, scan.quiet};
-    if (arg == "--version") return {Request::version, scan.quiet};
-    if (arg == "--background") scan.quiet = true;
+    if (arg == "-h" || arg == "--help") return {Request::help, scan.mode};
+    if (arg == "--version") return {Request::version, scan.mode};
+    if (arg == "--background") scan.mode = StartMode::background;
   }
   return scan;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/autostart.h"
+#include "reminders/startup_reminder.h"
 
 namespace tallywren {
 
@@ -14,7 +15,7 @@ enum class Request { start, help, version };
 
 struct FirstScan {
   Request request = Request::start;
-  bool quiet = false;  // --background: no page at start, startup reminder armed
+  StartMode mode = StartMode::withPage;  // --background: quiet, startup reminder armed
 };
 
 // Reads help, version and --background; the first help or version argument

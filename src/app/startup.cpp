@@ -10,6 +10,7 @@
 #include "app/instance_lock.h"
 #include "app/new_app.h"
 #include "app/port_file.h"
+#include "app/show_reminder.h"
 #include "build_settings.h"
 #include "desktop/autostart.h"
 #include "desktop/launchers.h"
@@ -17,6 +18,7 @@
 #include "os/unique_fd.h"
 #include "reminders/editor_probe.h"
 #include "reminders/reminder_loop.h"
+#include "reminders/startup_reminder.h"
 #include "web/http_server.h"
 
 namespace tallywren {
@@ -44,15 +46,6 @@ int switchAutostart(const App& app, Autostart wanted) {
 
 }  // namespace
 
-void armStartupReminder(App& app, bool quiet, const Instant& now) {
-  if (quiet && app.cfg.StartupReminderEnabled) {
-    app.rt.StartupReminderAt = now.plusMinutes(app.cfg.StartupDelayMinutes);
-    app.rt.StartupReminderShown = false;
-  } else {
-    app.rt.StartupReminderShown = true;
-  }
-}
-
 int runTallywren(std::span<const std::string> args) {
   FirstScan scan = scanFirst(args);
   if (scan.request == Request::help) {
@@ -74,11 +67,11 @@ int runTallywren(std::span<const std::string> args) {
 
   if (std::optional<Autostart> wanted = scanAutostartSwitch(args)) return switchAutostart(app, *wanted);
 
-  armStartupReminder(app, scan.quiet, clock.now());
+  armStartupReminder(app, scan.mode, clock.now());
 
   auto lock = acquireLock(app.dataDir + "/instance.lock");
   if (!lock) {
-    if (!scan.quiet) openExisting(app.dataDir);
+    if (scan.mode == StartMode::withPage) openExisting(app.dataDir);
     return 0;
   }
 
@@ -90,14 +83,15 @@ int runTallywren(std::span<const std::string> args) {
   app.server = *server;
   writePortFile(app.portPath, app.server->port());
   // Read while this is still the only thread; requests may change it later.
-  bool openPage = !(scan.quiet && app.cfg.BackgroundEnabled);
-  std::thread([&app] {
+  bool openPage = !(scan.mode == StartMode::background && app.cfg.BackgroundEnabled);
+  std::jthread reminders([&app](std::stop_token stop) {
     ProcEditorProbe editor;
-    reminderLoop(app, editor, [&app](const Reminder& r) { showReminder(app, r); });
-  }).detach();
+    std::uint16_t port = app.server->port();
+    reminderLoop(app, editor, [port](const Reminder& r) { showReminder(port, r); }, sleepUntil, stop);
+  });
   (*server)->serve();
 
-  if (openPage) (void)openBrowser(uiURL(app, ""));
+  if (openPage) (void)openBrowser(uiURL(app.server->port(), ""));
 
   app.done.wait();
   orderlyStop(app, std::move(*lock));

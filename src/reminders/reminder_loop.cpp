@@ -1,23 +1,28 @@
 #include "reminders/reminder_loop.h"
 
 #include <algorithm>
-#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include "desktop/launchers.h"
-#include "model/page_address.h"
 #include "reminders/reminder_tick.h"
 
 namespace tallywren {
 
-void reminderLoop(App& app, EditorProbe& editor, ShowReminder show) {
-  using std::chrono::steady_clock;
+void sleepUntil(std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  std::mutex unused;
+  std::condition_variable_any wake;
+  std::unique_lock lock(unused);
+  wake.wait_until(lock, stop, deadline, [] { return false; });
+}
+
+void reminderLoop(App& app, EditorProbe& editor, const ShowReminder& show, const TickWait& wait,
+                  std::stop_token stop) {
   constexpr std::chrono::seconds kPeriod(2);
-  steady_clock::time_point next = steady_clock::now() + kPeriod;
+  auto next = app.clock.now().steady + kPeriod;
   for (;;) {
-    std::this_thread::sleep_until(next);
+    wait(next, stop);
+    if (stop.stop_requested()) return;
     std::optional<Reminder> chosen;
     {
       std::lock_guard lock(app.mu);
@@ -26,13 +31,8 @@ void reminderLoop(App& app, EditorProbe& editor, ShowReminder show) {
     // The browser and the notification start outside the lock: page
     // requests need it.
     if (chosen) show(*chosen);
-    next = std::max(next + kPeriod, steady_clock::now());
+    next = std::max(next + kPeriod, app.clock.now().steady);
   }
-}
-
-void showReminder(const App& app, const Reminder& reminder) {
-  notify(reminder.title, reminder.body);
-  (void)openBrowser(uiURL(app, reminder.mode));
 }
 
 }  // namespace tallywren

@@ -1,7 +1,9 @@
-// The reminder loop: a tick every two seconds for as long as the process runs.
+// The reminder loop: a tick every two seconds until it is told to stop.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <stop_token>
 
 #include "model/app.h"
 #include "reminders/editor_probe.h"
@@ -11,14 +13,18 @@ namespace tallywren {
 
 using ShowReminder = std::function<void(const Reminder&)>;
 
-// Runs reminderTick under app.mu every 2 seconds of the steady clock, the
-// first 2 seconds after the call, and hands a chosen reminder to `show` after
-// releasing the lock. Ticks missed while one ran long are dropped, not made
-// up. Never returns. REQUIRES: app.mu not held.
-[[noreturn]] void reminderLoop(App& app, EditorProbe& editor, ShowReminder show);
+// Returns at `deadline` on the steady clock, or earlier once `stop` is
+// requested. Tests pass one that moves a fake clock instead of sleeping.
+using TickWait = std::function<void(std::chrono::steady_clock::time_point deadline, std::stop_token stop)>;
 
-// The desktop side of a reminder: a notification, then the page opened with
-// the reminder's mode; failures of either are ignored. REQUIRES: app.server set.
-void showReminder(const App& app, const Reminder& reminder);
+// The real wait: sleeps, and wakes at once when a stop is requested.
+void sleepUntil(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+
+// Runs reminderTick under app.mu every 2 seconds of app.clock's steady time,
+// the first 2 seconds after the call, and hands a chosen reminder to `show`
+// after releasing the lock. Ticks missed while one ran long are dropped, not
+// made up. Returns once `stop` is requested. REQUIRES: app.mu not held.
+void reminderLoop(App& app, EditorProbe& editor, const ShowReminder& show, const TickWait& wait,
+                  std::stop_token stop);
 
 }  // namespace tallywren

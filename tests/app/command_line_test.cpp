@@ -10,26 +10,26 @@ namespace {
 struct ScanCase {
   std::vector<std::string> args;
   Request request;
-  bool quiet;
+  StartMode mode;
   std::optional<Autostart> autostart;
 };
 
 TEST(CommandLine, EarliestArgumentOfEachGroupWins) {
   const ScanCase cases[] = {
-      {{}, Request::start, false, std::nullopt},
-      {{"--background", "--help"}, Request::help, true, std::nullopt},
-      {{"--help", "--background"}, Request::help, false, std::nullopt},
-      {{"-h"}, Request::help, false, std::nullopt},
-      {{"--version", "--help"}, Request::version, false, std::nullopt},
-      {{"--help", "--version"}, Request::help, false, std::nullopt},
-      {{"--autostart-on", "--version"}, Request::version, false, Autostart::on},
-      {{"--autostart-off", "--autostart-on"}, Request::start, false, Autostart::off},
-      {{"--autostart-on", "--background"}, Request::start, true, Autostart::on},
+      {{}, Request::start, StartMode::withPage, std::nullopt},
+      {{"--background", "--help"}, Request::help, StartMode::background, std::nullopt},
+      {{"--help", "--background"}, Request::help, StartMode::withPage, std::nullopt},
+      {{"-h"}, Request::help, StartMode::withPage, std::nullopt},
+      {{"--version", "--help"}, Request::version, StartMode::withPage, std::nullopt},
+      {{"--help", "--version"}, Request::help, StartMode::withPage, std::nullopt},
+      {{"--autostart-on", "--version"}, Request::version, StartMode::withPage, Autostart::on},
+      {{"--autostart-off", "--autostart-on"}, Request::start, StartMode::withPage, Autostart::off},
+      {{"--autostart-on", "--background"}, Request::start, StartMode::background, Autostart::on},
       // Compared whole and exactly; "--" has no special meaning.
-      {{"--HELP", "--help=yes", "-help", "--bogus", "--Background"}, Request::start, false, std::nullopt},
-      {{"--", "--help"}, Request::help, false, std::nullopt},
-      {{"--uninstall", "--purge"}, Request::start, false, std::nullopt},
-      {{"--autostart-on=1", "--Autostart-off"}, Request::start, false, std::nullopt},
+      {{"--HELP", "--help=yes", "-help", "--bogus", "--Background"}, Request::start, StartMode::withPage, std::nullopt},
+      {{"--", "--help"}, Request::help, StartMode::withPage, std::nullopt},
+      {{"--uninstall", "--purge"}, Request::start, StartMode::withPage, std::nullopt},
+      {{"--autostart-on=1", "--Autostart-off"}, Request::start, StartMode::withPage, std::nullopt},
   };
   for (const ScanCase& c : cases) {
     std::string args;
@@ -37,7 +37,7 @@ TEST(CommandLine, EarliestArgumentOfEachGroupWins) {
     FirstScan scan = scanFirst(c.args);
     EXPECT_EQ(scan.request, c.request) << args;
     if (c.request == Request::start) {
-      EXPECT_EQ(scan.quiet, c.quiet) << args;
+      EXPECT_EQ(scan.mode, c.mode) << args;
     }
     EXPECT_EQ(scanAutostartSwitch(c.args), c.autostart) << args;
   }

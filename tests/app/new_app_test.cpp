@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "app/startup.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -97,28 +96,6 @@ TEST_F(NewAppTest, FailsWhenTheDataFolderCannotBeMade) {
   auto app = newApp(clock);
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error(), "mkdir " + (home / ".config") + ": not a directory");
-}
-
-TEST_F(NewAppTest, StartupReminderIsArmedOnlyForQuietStarts) {
-  auto app = build();
-  ASSERT_TRUE(app);
-  Instant now = clock.now().plusSeconds(7);
-
-  armStartupReminder(*app, /*quiet=*/true, now);
-  ASSERT_TRUE(app->rt.StartupReminderAt);
-  EXPECT_EQ(app->rt.StartupReminderAt->steady - now.steady, std::chrono::minutes(2));
-  EXPECT_FALSE(app->rt.StartupReminderShown);
-
-  app->rt = Runtime{};
-  armStartupReminder(*app, /*quiet=*/false, now);
-  EXPECT_FALSE(app->rt.StartupReminderAt);
-  EXPECT_TRUE(app->rt.StartupReminderShown);
-
-  app->rt = Runtime{};
-  app->cfg.StartupReminderEnabled = false;
-  armStartupReminder(*app, /*quiet=*/true, now);
-  EXPECT_FALSE(app->rt.StartupReminderAt);
-  EXPECT_TRUE(app->rt.StartupReminderShown);
 }
 
 }  // namespace

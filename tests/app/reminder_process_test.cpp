@@ -4,14 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "model/instant.h"
 #include "model/school_day.h"
-#include "reminders/editor_probe.h"
 #include "support/fake_clock.h"
-#include "support/fake_editor.h"
 #include "support/program.h"
 #include "support/stub_tools.h"
 #include "support/temp_dir.h"
@@ -22,35 +19,25 @@ namespace {
 using namespace std::chrono_literals;
 using Calls = std::vector<std::vector<std::string>>;
 
-TEST(ReminderProcess, ClosingTheEditorAfterCheckInAsksForCheckout) {
-  if (ProcEditorProbe().codeRunning()) GTEST_SKIP() << "an editor already runs on this machine";
+TEST(ReminderProcess, ARealReminderComesOnTheFirstTicks) {
   testing::ScopedTimeZone zone(nullptr);  // the program's, since it gets no TZ
   testing::TempDir home;
   testing::StubTools tools;
   std::string dataDir = home / ".config/tallywren";
   std::filesystem::create_directories(dataDir);
   std::string key = schoolDayKey(SystemClock().now());
-  // Checked in today; the scheduled checkout reminder already came, so only
-  // the closing of the editor can bring one.
+  // Checked in today, and a finish time of 00:15 puts the checkout reminder's
+  // threshold at midnight: it is due at every time of day.
   testing::writeTextFile(dataDir + "/settings.json",
-                         R"({"checkoutReminderEnabled": true, "scheduleEnabled": false, "onboardingComplete": true})");
-  testing::writeTextFile(dataDir + "/state.json", R"({"doneDate": ")" + key +
-                                                      R"(", "checkoutDate": "", "scheduledCheckoutReminderDate": ")" +
-                                                      key + R"("})");
+                         R"({"checkoutReminderEnabled": true, "typicalFinishTime": "00:15", "onboardingComplete": true})");
+  testing::writeTextFile(dataDir + "/state.json", R"({"doneDate": ")" + key + R"("})");
 
   testing::Program program({"--background"}, {home.path(), tools.bin(), std::nullopt});
   std::uint16_t port = testing::waitForPort(dataDir);
   ASSERT_NE(port, 0) << program.wait(0ms).err;
-  {
-    testing::FakeEditorProcess editor;
-    ASSERT_TRUE(editor.started());
-    std::this_thread::sleep_for(5s);  // two ticks see it running
-  }
-  // Other tests run editor processes of their own; the closing comes once
-  // the last of them has ended too.
-  EXPECT_EQ(tools.waitForCalls("notify-send", 1, 90s),
-            (Calls{{"--app-name=Tallywren", "Wren — finished for today?",
-                    "Remember to commit or push, then check out if you're done."}}));
+  EXPECT_EQ(tools.waitForCalls("notify-send", 1, 10s),
+            (Calls{{"--app-name=Tallywren", "Wren — time to check out?",
+                    "Your school day is nearly finished. Check out when you're done."}}));
   EXPECT_EQ(tools.waitForCalls("xdg-open", 1),
             (Calls{{"http://127.0.0.1:" + std::to_string(port) + "/?mode=checkout"}}));
   EXPECT_TRUE(program.running());

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "reminders/editor_probe.h"
-#include "reminders/reminder_loop.h"
+#include "app/show_reminder.h"
 #include "reminders/reminder_tick.h"
 #include "support/fake_clock.h"
 #include "support/fake_editor.h"
@@ -147,7 +147,7 @@ std::vector<std::string> SoakTest::soak(int clients, int requests, int reminders
         chosen = reminderTick(*app, clock.now(), probe);
       }
       if (chosen) {
-        showReminder(*app, *chosen);
+        showReminder(port, *chosen);
         ++remindersShown;
       }
       std::this_thread::sleep_for(2ms);

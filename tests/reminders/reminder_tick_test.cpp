@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "model/config.h"
 #include "model/local_time.h"
 #include "model/record_file.h"
 #include "model/school_day.h"
+#include "reminders/startup_reminder.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -383,7 +383,7 @@ TEST(ReminderDay, TwentyFourHoursTickByTick) {
   w.app.rt = Runtime{};
   w.app.rt.NextReminder = w.now();
   w.app.rt.NextCommitReminder = w.now().plusMinutes(w.app.cfg.ReminderMinutes);
-  armStartupReminder(w.app, true, w.now());
+  armStartupReminder(w.app, StartMode::background, w.now());
 
   struct Event {
     int hour, minute;

@@ -76,7 +76,7 @@ void resetApp(App& app) {
   Instant now = app.clock.now();
   app.rt.NextReminder = now;
   app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
-  for (const std::string& path : {app.configPath, app.statePath, autostartPath(app)}) ::unlink(path.c_str());
+  for (const std::string& path : {app.configPath, app.statePath, autostartPath(app.dataDir)}) ::unlink(path.c_str());
 }
 
 bool exists(const std::string& path) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "app/config_home.h"
 #include "model/load_repairs.h"
 #include "model/record_file.h"
 #include "os/file.h"
@@ -21,15 +20,12 @@ std::string currentExecutablePath() {
   return std::filesystem::path(path).lexically_normal().string();
 }
 
-std::expected<std::unique_ptr<App>, std::string> newApp(const Clock& clock) {
-  auto folder = configHome();
-  if (!folder) return std::unexpected(folder.error());
-  if (auto made = makeDirectories(*folder, 0700); !made) return std::unexpected(made.error());
+std::expected<std::unique_ptr<App>, std::string> newApp(const std::string& dataDir, const Clock& clock) {
+  if (auto made = makeDirectories(dataDir, 0700); !made) return std::unexpected(made.error());
 
   auto app = std::make_unique<App>(clock);
-  app->dataDir = *folder;
-  app->exePath = currentExecutablePath();
-  std::filesystem::path dir(*folder);
+  app->dataDir = dataDir;
+  std::filesystem::path dir(dataDir);
   app->configPath = (dir / "settings.json").string();
   app->statePath = (dir / "state.json").string();
   app->portPath = (dir / "port").string();

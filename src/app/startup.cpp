@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/config_home.h"
 #include "app/instance_lock.h"
 #include "app/new_app.h"
 #include "app/port_file.h"
@@ -25,7 +26,7 @@ namespace tallywren {
 namespace {
 
 int switchAutostart(const App& app, Autostart wanted) {
-  if (auto switched = setAutostart(app, wanted); !switched) {
+  if (auto switched = setAutostart(app.dataDir, app.exePath, wanted); !switched) {
     std::cerr << switched.error() << "\n";
     return 1;
   }
@@ -58,12 +59,14 @@ int runTallywren(std::span<const std::string> args) {
   }
 
   static const SystemClock clock;
-  auto built = newApp(clock);
+  auto folder = configHome();
+  auto built = folder ? newApp(*folder, clock) : std::unexpected(folder.error());
   if (!built) {
     std::cerr << "Tallywren: " << built.error() << "\n";
     return 1;
   }
   App& app = **built;
+  app.exePath = currentExecutablePath();
 
   if (std::optional<Autostart> wanted = scanAutostartSwitch(args)) return switchAutostart(app, *wanted);
 

@@ -12,13 +12,13 @@
 namespace tallywren {
 namespace {
 
-std::string entryText(const App& app) {
+std::string entryText(const std::string& programPath) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Tallywren\n"
          "Comment=Student check-in, commit, break and checkout reminder\n"
          "Exec=" +
-         shellEscapeDesktop(app.exePath) +
+         shellEscapeDesktop(programPath) +
          " --background\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
@@ -26,9 +26,8 @@ std::string entryText(const App& app) {
 
 }  // namespace
 
-std::string autostartPath(const App& app) {
-  std::filesystem::path dataDir(app.dataDir);
-  return (dataDir.parent_path() / "autostart" / "Tallywren.desktop").lexically_normal().string();
+std::string autostartPath(const std::string& dataDir) {
+  return (std::filesystem::path(dataDir).parent_path() / "autostart" / "Tallywren.desktop").lexically_normal().string();
 }
 
 std::string shellEscapeDesktop(std::string_view path) {
@@ -42,21 +41,22 @@ std::string shellEscapeDesktop(std::string_view path) {
   return quoted;
 }
 
-std::expected<void, std::string> setAutostart(const App& app, Autostart wanted) {
-  std::string path = autostartPath(app);
+std::expected<void, std::string> setAutostart(const std::string& dataDir, const std::string& programPath,
+                                              Autostart wanted) {
+  std::string path = autostartPath(dataDir);
   if (wanted == Autostart::off) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(systemError("remove", path, errno));
     return {};
   }
-  if (app.exePath.empty()) return std::unexpected(std::string("cannot find the path of the running program"));
+  if (programPath.empty()) return std::unexpected(std::string("cannot find the path of the running program"));
   auto folder = makeDirectories(std::filesystem::path(path).parent_path().string(), 0755);
   if (!folder) return folder;
-  return writeFileAtomically(path, entryText(app), 0644);
+  return writeFileAtomically(path, entryText(programPath), 0644);
 }
 
-bool autostartEnabled(const App& app) {
+bool autostartEnabled(const std::string& dataDir) {
   struct stat info {};
-  return ::stat(autostartPath(app).c_str(), &info) == 0;
+  return ::stat(autostartPath(dataDir).c_str(), &info) == 0;
 }
 
 }  // namespace tallywren

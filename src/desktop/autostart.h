@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/app.h"
-
 namespace tallywren {
 
 // <parent of the data folder>/autostart/Tallywren.desktop; touches no file.
-std::string autostartPath(const App& app);
+std::string autostartPath(const std::string& dataDir);
 
 // A path for the Exec line: quoted, with inner double quotes escaped, when it
 // holds a space, tab or double quote; unchanged otherwise.
@@ -19,11 +17,12 @@ std::string shellEscapeDesktop(std::string_view path);
 
 enum class Autostart { off, on };
 
-// Writes the entry (creating its folder) or removes it; removing an entry
-// that is not there succeeds.
-std::expected<void, std::string> setAutostart(const App& app, Autostart wanted);
+// Writes the entry that starts `programPath` (creating its folder), or removes
+// it; removing an entry that is not there succeeds.
+std::expected<void, std::string> setAutostart(const std::string& dataDir, const std::string& programPath,
+                                              Autostart wanted);
 
 // Whether anything exists at the entry path.
-bool autostartEnabled(const App& app);
+bool autostartEnabled(const std::string& dataDir);
 
 }  // namespace tallywren

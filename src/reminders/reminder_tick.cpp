@@ -31,7 +31,7 @@ std::optional<Reminder> startupReminder(App& app, const Instant& now, const std:
 
 // Stored at once, so it comes once per school day, across restarts too.
 std::optional<Reminder> scheduledCheckoutReminder(App& app, const Instant& now, const std::string& key) {
-  if (!checkoutReminderDue(app, now, key)) return std::nullopt;
+  if (!checkoutReminderDue(app.cfg, app.state, now, key)) return std::nullopt;
   app.state.ScheduledCheckoutReminderDate = key;
   saveState(app);
   return kScheduledCheckout;
@@ -42,7 +42,7 @@ bool workRemindersHeld(const App& app, const Instant& now, const std::string& ke
   const Runtime& rt = app.rt;
   if (rt.Paused || app.state.CheckoutDate == key) return true;
   if (rt.BreakUntil && !hasCome(*rt.BreakUntil, now)) return true;
-  return !allowedNow(app, now);
+  return !allowedNow(app.cfg, now);
 }
 
 // REQUIRES: the gate passed, so the day is not checked out.

@@ -49,20 +49,19 @@ std::string finishTime(const Config& cfg, const std::string& today) {
 
 }  // namespace
 
-bool allowedNow(const App& app, const Instant& now) {
-  if (!app.cfg.ScheduleEnabled) return true;
+bool allowedNow(const Config& cfg, const Instant& now) {
+  if (!cfg.ScheduleEnabled) return true;
   DayAndMinute at = dayAndMinute(now);
-  for (const DayRule& row : app.cfg.WeeklySchedule)
+  for (const DayRule& row : cfg.WeeklySchedule)
     if (rowAllows(row, at)) return true;
   return false;
 }
 
-bool checkoutReminderDue(const App& app, const Instant& now, const std::string& key) {
-  const State& state = app.state;
-  if (!app.cfg.CheckoutReminderEnabled || state.DoneDate != key) return false;
+bool checkoutReminderDue(const Config& cfg, const State& state, const Instant& now, const std::string& key) {
+  if (!cfg.CheckoutReminderEnabled || state.DoneDate != key) return false;
   if (state.CheckoutDate == key || state.ScheduledCheckoutReminderDate == key) return false;
   DayAndMinute at = dayAndMinute(now);
-  std::optional<int> finish = clockMinutes(finishTime(app.cfg, at.today));
+  std::optional<int> finish = clockMinutes(finishTime(cfg, at.today));
   if (!finish) return false;
   int threshold = *finish - 15;
   if (threshold < 0) threshold += 1440;  // the lead wraps back into the late evening

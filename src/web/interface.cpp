@@ -75,7 +75,7 @@ json::object statusPayload(App& app) {
     state = app.state;
     paused = app.rt.Paused;
     breakUntil = app.rt.BreakUntil;
-    autostart = autostartEnabled(app);
+    autostart = autostartEnabled(app.dataDir);
   }
   return {
       {"autostart", autostart},

@@ -94,7 +94,7 @@ ActionResult completeOnboarding(App& app, const json::object& request) {
 
   ActionResult switched;
   if (const json::value* autostart = request.if_contains("autostart"); autostart != nullptr && autostart->is_bool())
-    switched = setAutostart(app, autostart->get_bool() ? Autostart::on : Autostart::off);
+    switched = setAutostart(app.dataDir, app.exePath, autostart->get_bool() ? Autostart::on : Autostart::off);
   saveConfig(app);
   return switched;
 }

@@ -14,22 +14,19 @@ namespace {
 
 using testing::fileExists;
 using testing::fileMode;
-using testing::ScopedEnv;
 using testing::TempDir;
 using testing::writeTextFile;
 
 class NewAppTest : public ::testing::Test {
  protected:
   std::unique_ptr<App> build() {
-    auto app = newApp(clock);
+    auto app = newApp(dataDir(), clock);
     if (!app) ADD_FAILURE() << app.error();
     return app ? std::move(*app) : nullptr;
   }
   std::string dataDir() const { return home / ".config/tallywren"; }
 
   TempDir home;
-  ScopedEnv homeVar{"HOME", home.path().c_str()};
-  ScopedEnv xdgVar{"XDG_CONFIG_HOME", nullptr};
   testing::FakeClock clock{testing::localInstant(2024, 5, 6, 10, 0)};
 };
 
@@ -47,7 +44,7 @@ TEST_F(NewAppTest, FirstStartCreatesPrivateFoldersAndNoFiles) {
   EXPECT_EQ(app->portPath, dataDir() + "/port");
   EXPECT_EQ(app->cfg, defaultConfig());
   EXPECT_EQ(app->state, State{});
-  EXPECT_TRUE(app->exePath.starts_with("/")) << app->exePath;
+  EXPECT_EQ(app->exePath, "");
 }
 
 TEST_F(NewAppTest, ExistingFolderKeepsItsMode) {
@@ -93,7 +90,7 @@ TEST_F(NewAppTest, DamagedFilesLeaveTheDefaults) {
 
 TEST_F(NewAppTest, FailsWhenTheDataFolderCannotBeMade) {
   writeTextFile(home / ".config", "a file in the way");
-  auto app = newApp(clock);
+  auto app = newApp(dataDir(), clock);
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error(), "mkdir " + (home / ".config") + ": not a directory");
 }

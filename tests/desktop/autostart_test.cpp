@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace tallywren {
 namespace {
 
-using testing::FakeClock;
 using testing::fileExists;
 using testing::fileMode;
 using testing::namesIn;
@@ -35,23 +33,16 @@ std::string entryFor(const std::string& exec) {
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-// An app whose data folder is <root>/config/tallywren; neither folder exists.
+// A data folder <root>/config/tallywren; neither folder exists.
 struct AutostartTest : ::testing::Test {
-  FakeClock clock;
-  App app{clock};
   TempDir root;
   std::string config = root / "config";
+  std::string dataDir = root / "config/tallywren";
+  std::string exePath = "/usr/local/bin/tallywren";
   std::string entry = root / "config/autostart/Tallywren.desktop";
-
-  AutostartTest() {
-    app.dataDir = root / "config/tallywren";
-    app.exePath = "/usr/local/bin/tallywren";
-  }
 };
 
 TEST(AutostartPath, IsTheAutostartFolderBesideTheDataFolder) {
-  FakeClock clock;
-  App app(clock);
   struct Case {
     const char* dataDir;
     const char* expected;
@@ -64,8 +55,7 @@ TEST(AutostartPath, IsTheAutostartFolderBesideTheDataFolder) {
       {"/tallywren", "/autostart/Tallywren.desktop"},
   };
   for (const Case& c : cases) {
-    app.dataDir = c.dataDir;
-    EXPECT_EQ(autostartPath(app), c.expected) << c.dataDir;
+    EXPECT_EQ(autostartPath(c.dataDir), c.expected) << c.dataDir;
   }
 }
 
@@ -95,28 +85,28 @@ TEST_F(AutostartTest, OnWritesTheEntryAndItsFolders) {
   for (const Case& c : cases) {
     ScopedUmask mask(c.umask);
     std::filesystem::remove_all(config);
-    app.exePath = "/opt/Tally Wren/tallywren";
-    EXPECT_FALSE(autostartEnabled(app));
+    exePath = "/opt/Tally Wren/tallywren";
+    EXPECT_FALSE(autostartEnabled(dataDir));
 
-    auto set = setAutostart(app, Autostart::on);
+    auto set = setAutostart(dataDir, exePath, Autostart::on);
     ASSERT_TRUE(set.has_value()) << set.error();
     EXPECT_EQ(readTextFile(entry), entryFor("\"/opt/Tally Wren/tallywren\""));
     EXPECT_EQ(fileMode(entry), c.fileMode) << std::oct << c.umask;
     EXPECT_EQ(fileMode(config), c.folderMode) << std::oct << c.umask;
     EXPECT_EQ(fileMode(config + "/autostart"), c.folderMode) << std::oct << c.umask;
     EXPECT_EQ(namesIn(config + "/autostart"), std::vector<std::string>{"Tallywren.desktop"});
-    EXPECT_TRUE(autostartEnabled(app));
+    EXPECT_TRUE(autostartEnabled(dataDir));
   }
 }
 
 TEST_F(AutostartTest, OnAgainRewritesTheEntryAndKeepsItsMode) {
   ScopedUmask mask(022);
-  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
+  ASSERT_TRUE(setAutostart(dataDir, exePath, Autostart::on).has_value());
   EXPECT_EQ(readTextFile(entry), entryFor("/usr/local/bin/tallywren"));
   ::chmod(entry.c_str(), 0600);
 
-  app.exePath = "/home/a/apps/tallywren";
-  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
+  exePath = "/home/a/apps/tallywren";
+  ASSERT_TRUE(setAutostart(dataDir, exePath, Autostart::on).has_value());
   EXPECT_EQ(readTextFile(entry), entryFor("/home/a/apps/tallywren"));
   EXPECT_EQ(fileMode(entry), 0600u);
 }
@@ -125,31 +115,31 @@ TEST_F(AutostartTest, FileWhereTheFolderBelongsIsAnError) {
   std::filesystem::create_directories(config);
   writeTextFile(config + "/autostart", "not a folder");
 
-  EXPECT_FALSE(setAutostart(app, Autostart::on).has_value());
+  EXPECT_FALSE(setAutostart(dataDir, exePath, Autostart::on).has_value());
   EXPECT_EQ(readTextFile(config + "/autostart"), "not a folder");
   EXPECT_EQ(namesIn(config), std::vector<std::string>{"autostart"});
-  EXPECT_FALSE(autostartEnabled(app));
+  EXPECT_FALSE(autostartEnabled(dataDir));
 }
 
 TEST_F(AutostartTest, OffRemovesTheEntryAndMayBeRepeated) {
   // Nothing there yet, not even the folder.
-  EXPECT_TRUE(setAutostart(app, Autostart::off).has_value());
+  EXPECT_TRUE(setAutostart(dataDir, exePath, Autostart::off).has_value());
 
-  ASSERT_TRUE(setAutostart(app, Autostart::on).has_value());
-  ASSERT_TRUE(autostartEnabled(app));
+  ASSERT_TRUE(setAutostart(dataDir, exePath, Autostart::on).has_value());
+  ASSERT_TRUE(autostartEnabled(dataDir));
   for (int time = 1; time <= 2; ++time) {
-    auto set = setAutostart(app, Autostart::off);
+    auto set = setAutostart(dataDir, exePath, Autostart::off);
     ASSERT_TRUE(set.has_value()) << "time " << time << ": " << set.error();
     EXPECT_FALSE(fileExists(entry)) << "time " << time;
-    EXPECT_FALSE(autostartEnabled(app)) << "time " << time;
+    EXPECT_FALSE(autostartEnabled(dataDir)) << "time " << time;
   }
   EXPECT_TRUE(namesIn(config + "/autostart").empty());
 }
 
 TEST_F(AutostartTest, EnabledWhenAnythingIsAtTheEntryPath) {
-  EXPECT_FALSE(autostartEnabled(app));
+  EXPECT_FALSE(autostartEnabled(dataDir));
   std::filesystem::create_directories(entry);
-  EXPECT_TRUE(autostartEnabled(app));
+  EXPECT_TRUE(autostartEnabled(dataDir));
 }
 
 }  // namespace

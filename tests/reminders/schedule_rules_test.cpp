@@ -27,20 +27,20 @@ struct Moment {
 
 class ScheduleRulesTest : public ::testing::Test {
  protected:
-  ScheduleRulesTest() : zone_("Europe/Berlin"), app_(clock_) { app_.cfg = defaultConfig(); }
+  ScheduleRulesTest() : zone_("Europe/Berlin") {}
 
   // The schedule on, with `rows` in place of the default (all disabled) rows
   // of their days.
   void useSchedule(const std::vector<DayRule>& rows) {
-    app_.cfg.ScheduleEnabled = true;
+    cfg_.ScheduleEnabled = true;
     for (const DayRule& row : rows)
-      for (DayRule& current : app_.cfg.WeeklySchedule)
+      for (DayRule& current : cfg_.WeeklySchedule)
         if (current.Day == row.Day) current = row;
   }
 
   void expectAllowed(const std::vector<Moment>& moments) {
     for (const Moment& m : moments)
-      EXPECT_EQ(allowedNow(app_, at(m.day, m.hour, m.minute, m.second)), m.expected)
+      EXPECT_EQ(allowedNow(cfg_, at(m.day, m.hour, m.minute, m.second)), m.expected)
           << "day " << m.day << " " << m.hour << ":" << m.minute << ":" << m.second;
   }
 
@@ -48,17 +48,17 @@ class ScheduleRulesTest : public ::testing::Test {
   bool allowedAllWeek(bool expected) {
     for (int day = kMonday; day < kMonday + 7; ++day)
       for (int hour = 0; hour < 24; ++hour)
-        if (allowedNow(app_, at(day, hour, 0)) != expected) return false;
+        if (allowedNow(cfg_, at(day, hour, 0)) != expected) return false;
     return true;
   }
 
   testing::ScopedTimeZone zone_;
-  testing::FakeClock clock_;
-  App app_;
+  Config cfg_ = defaultConfig();
+  State state_;
 };
 
 TEST_F(ScheduleRulesTest, ScheduleOffAllowsEveryHour) {
-  app_.cfg.ScheduleEnabled = false;
+  cfg_.ScheduleEnabled = false;
   EXPECT_TRUE(allowedAllWeek(true));
 }
 
@@ -102,8 +102,8 @@ TEST_F(ScheduleRulesTest, UnusableRowsNeverAllow) {
       {"Monday", false, "09:00", "17:00"},
   };
   for (const DayRule& row : rows) {
-    app_.cfg.WeeklySchedule = {row};
-    app_.cfg.ScheduleEnabled = true;
+    cfg_.WeeklySchedule = {row};
+    cfg_.ScheduleEnabled = true;
     EXPECT_TRUE(allowedAllWeek(false)) << row.Day << " " << row.Start << "-" << row.End;
   }
 }
@@ -112,9 +112,9 @@ class CheckoutDueTest : public ScheduleRulesTest {
  protected:
   static constexpr const char* kMondayKey = "2024-05-06";
 
-  CheckoutDueTest() { app_.state.DoneDate = kMondayKey; }
+  CheckoutDueTest() { state_.DoneDate = kMondayKey; }
 
-  bool dueAt(const Instant& now) { return checkoutReminderDue(app_, now, schoolDayKey(now)); }
+  bool dueAt(const Instant& now) { return checkoutReminderDue(cfg_, state_, now, schoolDayKey(now)); }
 
   // The minute of the Monday school day (04:00 to 03:59) from which the
   // reminder is due, checked against every minute of it; -1 for never.
@@ -130,7 +130,7 @@ class CheckoutDueTest : public ScheduleRulesTest {
 };
 
 TEST_F(CheckoutDueTest, FromFifteenMinutesBeforeTheFinishUntilMidnight) {
-  app_.cfg.TypicalFinishTime = "17:00";
+  cfg_.TypicalFinishTime = "17:00";
   const Moment moments[] = {
       {kMonday, 16, 44, 59, false},
       {kMonday, 16, 45, 0, true},
@@ -159,7 +159,7 @@ TEST_F(CheckoutDueTest, EarlyMorningFinishWrapsTheLeadIntoTheEvening) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.finish);
-    app_.cfg.TypicalFinishTime = c.finish;
+    cfg_.TypicalFinishTime = c.finish;
     expectDueFrom(c.firstDueMinute);
   }
 }
@@ -181,11 +181,11 @@ TEST_F(CheckoutDueTest, ScheduleSuppliesTheFinishFromTodaysFirstEnabledRow) {
       {"invalid start still supplies the end", {{"Monday", true, "nine", "18:30"}}, 18 * 60 + 15},
       {"no row today", {{"Tuesday", true, "09:00", "12:00"}}, 16 * 60 + 45},
   };
-  app_.cfg.TypicalFinishTime = "17:00";
-  app_.cfg.ScheduleEnabled = true;
+  cfg_.TypicalFinishTime = "17:00";
+  cfg_.ScheduleEnabled = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app_.cfg.WeeklySchedule = c.rows;
+    cfg_.WeeklySchedule = c.rows;
     expectDueFrom(c.firstDueMinute);
   }
 }
@@ -193,26 +193,25 @@ TEST_F(CheckoutDueTest, ScheduleSuppliesTheFinishFromTodaysFirstEnabledRow) {
 TEST_F(CheckoutDueTest, NeedsTheSettingAndAnOpenCheckedInDay) {
   struct Case {
     const char* name;
-    std::function<void(App&)> change;
+    std::function<void(Config&, State&)> change;
     bool expected;
   };
   const Case cases[] = {
-      {"checked in, nothing else", [](App&) {}, true},
-      {"setting off", [](App& a) { a.cfg.CheckoutReminderEnabled = false; }, false},
-      {"no check-in", [](App& a) { a.state.DoneDate = ""; }, false},
-      {"checked in the day before", [](App& a) { a.state.DoneDate = "2024-05-05"; }, false},
-      {"checked out", [](App& a) { a.state.CheckoutDate = kMondayKey; }, false},
-      {"checked out the day before", [](App& a) { a.state.CheckoutDate = "2024-05-05"; }, true},
-      {"already reminded", [](App& a) { a.state.ScheduledCheckoutReminderDate = kMondayKey; }, false},
+      {"checked in, nothing else", [](Config&, State&) {}, true},
+      {"setting off", [](Config& c, State&) { c.CheckoutReminderEnabled = false; }, false},
+      {"no check-in", [](Config&, State& s) { s.DoneDate = ""; }, false},
+      {"checked in the day before", [](Config&, State& s) { s.DoneDate = "2024-05-05"; }, false},
+      {"checked out", [](Config&, State& s) { s.CheckoutDate = kMondayKey; }, false},
+      {"checked out the day before", [](Config&, State& s) { s.CheckoutDate = "2024-05-05"; }, true},
+      {"already reminded", [](Config&, State& s) { s.ScheduledCheckoutReminderDate = kMondayKey; }, false},
   };
-  app_.cfg.TypicalFinishTime = "17:00";
+  cfg_.TypicalFinishTime = "17:00";
   for (const Case& c : cases) {
-    App app(clock_);
-    app.cfg = app_.cfg;
-    app.state = app_.state;
-    c.change(app);
+    Config cfg = cfg_;
+    State state = state_;
+    c.change(cfg, state);
     Instant now = at(kMonday, 18, 0);
-    EXPECT_EQ(checkoutReminderDue(app, now, schoolDayKey(now)), c.expected) << c.name;
+    EXPECT_EQ(checkoutReminderDue(cfg, state, now, schoolDayKey(now)), c.expected) << c.name;
   }
 }
 

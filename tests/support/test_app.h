@@ -1,5 +1,4 @@
-// An application record over a temp data folder, as newApp builds it but
-// without reading the environment.
+// An application record over a temp data folder.
 #pragma once
 
 #include <memory>
@@ -9,8 +8,8 @@
 
 namespace tallywren::testing {
 
-// Default settings, empty day record, timers set from `clock`; data folder
-// `root`/config/tallywren (created), program path "/usr/bin/tallywren".
+// newApp over the data folder `root`/config/tallywren with `clock`, and the
+// program path "/usr/bin/tallywren".
 std::unique_ptr<App> testApp(const TempDir& root, const Clock& clock);
 
 }  // namespace tallywren::testing

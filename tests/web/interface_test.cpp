@@ -63,7 +63,7 @@ TEST_F(ApiTest, StatusBodyByteForByte) {
   app->rt.Paused = true;
   app->rt.BreakUntil = clock.now().plusMinutes(10);
   app->rt.BreakUntil->wall += std::chrono::milliseconds(250);
-  ASSERT_TRUE(setAutostart(*app, Autostart::on).has_value());
+  ASSERT_TRUE(setAutostart(app->dataDir, app->exePath, Autostart::on).has_value());
 
   HttpAnswer answer = handleAPI(*app, "GET", "");
 

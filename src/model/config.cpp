@@ -1,6 +1,7 @@
 #include "model/config.h"
 
 #include "model/school_presets.h"
+#include "model/setting_limits.h"
 
 namespace tallywren {
 
@@ -17,15 +18,12 @@ Config defaultConfig() {
   cfg.CheckinURL = defaultCheckinUrl();
   cfg.Option1Name = "Check-in 1";
   cfg.Option2Name = "Check-in 2";
-  cfg.SchoolProvider = "pow";
-  cfg.CooldownMinutes = 60;
-  cfg.ReminderMinutes = 45;
+  for (const WholeSetting& setting : kWholeSettings) cfg.*setting.field = setting.fallback;
   cfg.BackgroundEnabled = true;
   cfg.SmartReminderEnabled = true;
   cfg.StartupReminderEnabled = true;
   cfg.CheckoutReminderEnabled = true;
-  cfg.StartupDelayMinutes = 2;
-  cfg.TypicalFinishTime = "17:00";
+  cfg.TypicalFinishTime = kDefaultFinishTime;
   cfg.WeeklySchedule = defaultWeeklySchedule();
   applySchoolDefaults(cfg, "pow", LoginLink::keep);
   return cfg;

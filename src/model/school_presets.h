@@ -19,6 +19,9 @@ struct SchoolPreset {
 // "cot" exactly gives the second school; any other text the first.
 const SchoolPreset& schoolPreset(std::string_view provider);
 
+// The code of the school that `provider` picks: "cot" or "pow".
+inline const std::string& schoolCode(std::string_view provider) { return schoolPreset(provider).code; }
+
 // The first school's course page, the default shared check-in link.
 std::string defaultCheckinUrl();
 

@@ -7,6 +7,7 @@
 #include "model/json_codec.h"
 #include "model/record_file.h"
 #include "model/school_presets.h"
+#include "model/setting_limits.h"
 #include "model/text.h"
 
 namespace tallywren {
@@ -14,15 +15,12 @@ namespace {
 
 namespace json = boost::json;
 
-ActionResult fail(const char* message) { return std::unexpected(std::string(message)); }
-
-bool inRange(std::int64_t value, std::int64_t low, std::int64_t high) { return value >= low && value <= high; }
+ActionResult fail(std::string message) { return std::unexpected(std::move(message)); }
 
 // The checks of a posted set of settings, in order; the first failure wins.
 ActionResult checkSettings(const Config& cfg) {
-  if (!inRange(cfg.CooldownMinutes, 1, 1440) || !inRange(cfg.ReminderMinutes, 1, 1440))
-    return fail("reminder intervals must be 1-1440 minutes");
-  if (!inRange(cfg.StartupDelayMinutes, 1, 60)) return fail("startup delay must be 1-60 minutes");
+  for (const WholeSetting& setting : kWholeSettings)
+    if (!setting.allows(cfg.*setting.field)) return fail(setting.rangeError());
   if (!clockMinutes(cfg.TypicalFinishTime)) return fail("typical finish time must be HH:MM");
   const std::pair<const std::string*, BlankLink> links[] = {
       {&cfg.LoginURL, BlankLink::refused},   {&cfg.CheckinURL, BlankLink::allowed},
@@ -42,7 +40,7 @@ void takeFlag(const json::object& request, std::string_view name, bool& setting)
     setting = value->get_bool();
 }
 
-// A number is cut toward zero; one outside 1 to 60 is ignored.
+// A number is cut toward zero; one outside the setting's range is ignored.
 void takeStartupDelay(const json::object& request, std::int64_t& setting) {
   const json::value* value = request.if_contains("startupDelayMinutes");
   if (value == nullptr || !value->is_number()) return;
@@ -50,7 +48,8 @@ void takeStartupDelay(const json::object& request, std::int64_t& setting) {
                   : value->is_int64() ? static_cast<double>(value->get_int64())
                                       : static_cast<double>(value->get_uint64());
   double minutes = std::trunc(number);
-  if (minutes >= 1 && minutes <= 60) setting = static_cast<std::int64_t>(minutes);
+  if (minutes < kStartupDelayMinutes.low || minutes > kStartupDelayMinutes.high) return;
+  setting = static_cast<std::int64_t>(minutes);
 }
 
 std::string_view textMember(const json::object& request, std::string_view name) {
@@ -72,7 +71,7 @@ ActionResult saveSettings(App& app, const json::object& request, const Instant& 
   Config cfg = app.cfg;
   if (auto decoded = decodeOnto(*posted, cfg, WholeNumbers::zeroFraction, "config"); !decoded) return decoded;
   if (auto checked = checkSettings(cfg); !checked) return checked;
-  if (cfg.SchoolProvider != "cot") cfg.SchoolProvider = "pow";
+  cfg.SchoolProvider = schoolCode(cfg.SchoolProvider);
   if (cfg.WeeklySchedule.size() != 7) cfg.WeeklySchedule = defaultWeeklySchedule();
   cfg.OnboardingComplete = true;
 
@@ -84,7 +83,7 @@ ActionResult saveSettings(App& app, const json::object& request, const Instant& 
 
 ActionResult completeOnboarding(App& app, const json::object& request) {
   Config& cfg = app.cfg;
-  applySchoolDefaults(cfg, textMember(request, "schoolProvider") == "cot" ? "cot" : "pow", LoginLink::replace);
+  applySchoolDefaults(cfg, textMember(request, "schoolProvider"), LoginLink::replace);
   takeFlag(request, "smartReminderEnabled", cfg.SmartReminderEnabled);
   takeFlag(request, "startupReminderEnabled", cfg.StartupReminderEnabled);
   takeFlag(request, "checkoutReminderEnabled", cfg.CheckoutReminderEnabled);

@@ -76,14 +76,15 @@ ActionResult saveSettings(App& app, const json::object& request, const Instant& 
   if (cfg.WeeklySchedule.size() != 7) cfg.WeeklySchedule = defaultWeeklySchedule();
   cfg.OnboardingComplete = true;
 
-  app.cfg = std::move(cfg);
+  if (auto saved = saveConfig(app, std::move(cfg)); !saved) return saved;
   app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
-  saveConfig(app);
   return {};
 }
 
+// The sign-in entry is switched only once the setup is on disk, so a save
+// that fails changes nothing at all; a failed switch keeps the saved setup.
 ActionResult completeOnboarding(App& app, const json::object& request) {
-  Config& cfg = app.cfg;
+  Config cfg = app.cfg;
   applySchoolDefaults(cfg, textMember(request, "schoolProvider") == "cot" ? "cot" : "pow", LoginLink::replace);
   takeFlag(request, "smartReminderEnabled", cfg.SmartReminderEnabled);
   takeFlag(request, "startupReminderEnabled", cfg.StartupReminderEnabled);
@@ -92,17 +93,16 @@ ActionResult completeOnboarding(App& app, const json::object& request) {
   takeFlag(request, "backgroundEnabled", cfg.BackgroundEnabled);
   cfg.OnboardingComplete = true;
 
-  ActionResult switched;
+  if (auto saved = saveConfig(app, std::move(cfg)); !saved) return saved;
   if (const json::value* autostart = request.if_contains("autostart"); autostart != nullptr && autostart->is_bool())
-    switched = setAutostart(app, autostart->get_bool() ? Autostart::on : Autostart::off);
-  saveConfig(app);
-  return switched;
+    return setAutostart(app, autostart->get_bool() ? Autostart::on : Autostart::off);
+  return {};
 }
 
 ActionResult loadSchoolPreset(App& app, const json::object& request) {
-  applySchoolDefaults(app.cfg, textMember(request, "schoolProvider"), LoginLink::replace);
-  saveConfig(app);
-  return {};
+  Config cfg = app.cfg;
+  applySchoolDefaults(cfg, textMember(request, "schoolProvider"), LoginLink::replace);
+  return saveConfig(app, std::move(cfg));
 }
 
 }  // namespace tallywren

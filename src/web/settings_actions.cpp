@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desktop/autostart.h"
+#include "desktop/link_rule.h"
 #include "model/clock_time.h"
 #include "model/json_codec.h"
 #include "model/record_file.h"
@@ -30,8 +31,13 @@ ActionResult checkSettings(const Config& cfg) {
       {&cfg.Tool1URL, BlankLink::refused},   {&cfg.Tool2URL, BlankLink::refused},
       {&cfg.Tool3URL, BlankLink::refused},
   };
-  for (const auto& [link, blank] : links)
-    if (!httpsOrBlank(*link, blank)) return fail("configured links must use HTTPS");
+  for (const auto& [link, blank] : links) {
+    switch (httpsOrBlank(*link, blank)) {
+      case LinkFault::none: continue;
+      case LinkFault::notHttps: return fail("configured links must use HTTPS");
+      case LinkFault::controlCharacter: return fail("configured links cannot contain control characters");
+    }
+  }
   if (isBlank(cfg.Tool1Name) || isBlank(cfg.Tool2Name) || isBlank(cfg.Tool3Name))
     return fail("student tool names cannot be empty");
   return {};
@@ -59,12 +65,6 @@ std::string_view textMember(const json::object& request, std::string_view name) 
 }
 
 }  // namespace
-
-bool httpsOrBlank(std::string_view link, BlankLink blank) {
-  std::string test = toLowerAscii(trimSpace(link));
-  if (test.empty()) return blank == BlankLink::allowed;
-  return test.starts_with("https://");
-}
 
 ActionResult saveSettings(App& app, const json::object& request, const Instant& now) {
   const json::value* posted = request.if_contains("config");

@@ -138,6 +138,7 @@ TEST_F(SettingsTest, ChecksRunInOrderAndTheFirstFailureWins) {
   const char* const finish = "typical finish time must be HH:MM";
   const char* const links = "configured links must use HTTPS";
   const char* const names = "student tool names cannot be empty";
+  const char* const control = "configured links cannot contain control characters";
   struct Case {
     const char* posted;
     const char* error;  // nullptr: saved
@@ -169,6 +170,16 @@ TEST_F(SettingsTest, ChecksRunInOrderAndTheFirstFailureWins) {
       {R"({"option2Url": "http://x"})", links},
       {R"({"checkinUrl": "", "option1Url": "", "option2Url": ""})", nullptr},
       {R"({"loginUrl": "http://x", "tool3Name": ""})", links},
+      {R"({"loginUrl": "https://login.example/\u0000evil"})", control},
+      {R"({"tool2Url": "https://a.example/\nb"})", control},
+      {R"({"option1Url": "https://a.example/\u001f"})", control},
+      {R"({"option2Url": "https://a.example/\u007f"})", control},
+      {R"({"checkinUrl": "\thttps://a.example/"})", control},
+      {R"({"checkinUrl": "http://a.example/\u0001"})", control},
+      {R"({"option1Url": " \t\n"})", nullptr},  // blank, so allowed
+      {R"({"tool1Url": "\t"})", links},          // blank, so refused
+      {R"({"option2Url": "https://a.example/\u0080\u00a0"})", nullptr},
+      {R"({"tool1Url": "https://a.example/\u0000", "tool3Name": ""})", control},
       {R"({"tool1Name": ""})", names},
       {R"({"tool3Name": "   "})", names},
       {R"({"tool2Name": "\u00a0\t"})", names},

@@ -189,6 +189,7 @@ void BM_PageUnderHostileClients(benchmark::State& state) {
     }
     std::this_thread::sleep_for(500ms);
     long rssBefore = program.statusKiB("VmRSS");
+    int descriptorsBefore = program.openDescriptors();
 
     std::vector<int> hostile;
     for (int i = 0; i < connections; ++i)
@@ -221,6 +222,7 @@ void BM_PageUnderHostileClients(benchmark::State& state) {
         static_cast<double>(std::ranges::count_if(answered, [](double ms) { return ms <= 200; }));
     state.counters["rss_before_kib"] = static_cast<double>(rssBefore);
     state.counters["rss_during_kib"] = static_cast<double>(rssDuring);
+    state.counters["fds_before"] = descriptorsBefore;
     state.counters["fds_during"] = descriptorsDuring;
     state.counters["fds_held"] = descriptorsHeld;
     state.counters["rss_held_kib"] = static_cast<double>(rssHeld);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "os/error.h"
 #include "os/unique_fd.h"
@@ -138,13 +139,14 @@ std::expected<void, std::string> writeFileAtomically(const std::string& path, st
 }
 
 void removeLeftoverTempFiles(const std::string& path) {
-  auto target = linkTarget(path);
-  if (!target) return;
-  std::filesystem::path file(*target);
-  std::string name = file.filename().string();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
-    if (isTempNameOf(entry.path().filename().string(), name)) std::filesystem::remove(entry.path(), error);
+  // Beside the file itself too: it may have become a link since.
+  std::vector<std::filesystem::path> files = {path};
+  if (auto target = linkTarget(path); target && *target != path) files.emplace_back(*target);
+  for (const std::filesystem::path& file : files) {
+    std::string name = file.filename().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
+      if (isTempNameOf(entry.path().filename().string(), name)) std::filesystem::remove(entry.path(), error);
   }
 }
 

@@ -29,9 +29,9 @@ std::expected<std::string, std::string> readFile(const std::string& path);
 std::expected<void, std::string> writeFileAtomically(const std::string& path, std::string_view bytes,
                                                      mode_t newFileMode);
 
-// Removes the temp files that writeFileAtomically leaves beside the target
-// of `path` when a process ends in the middle of a save. REQUIRES: no other
-// process saves `path` now.
+// Removes the temp files that writeFileAtomically leaves beside `path`, or
+// beside the file a link there leads to, when a process ends in the middle
+// of a save. REQUIRES: no other process saves `path` now.
 void removeLeftoverTempFiles(const std::string& path);
 
 // Creates `path` and every missing parent with `mode` (less the umask).

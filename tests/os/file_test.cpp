@@ -154,17 +154,18 @@ TEST(RemoveLeftoverTempFiles, RemovesOnlyTheTempNamesOfTheGivenFile) {
   EXPECT_EQ(namesIn(dir.path()), expected);
 }
 
-TEST(RemoveLeftoverTempFiles, LooksBesideTheTargetOfALink) {
+TEST(RemoveLeftoverTempFiles, LooksBesideALinkAndBesideItsTarget) {
   TempDir dir;
   std::filesystem::create_directories(dir / "data");
   std::filesystem::create_directories(dir / "dotfiles");
-  std::filesystem::create_symlink("../dotfiles/state.json", dir / "data/state.json");
-  writeTextFile(dir / "dotfiles/state.json.tmp-7-3", "left behind");
-  writeTextFile(dir / "data/state.json.tmp-7-3", "not ours: no save writes here through a link");
+  std::filesystem::create_symlink("../dotfiles/day.json", dir / "data/state.json");
+  writeTextFile(dir / "dotfiles/day.json.tmp-7-3", "left behind by a save through the link");
+  writeTextFile(dir / "dotfiles/state.json.tmp-7-3", "not a name of the target's saves");
+  writeTextFile(dir / "data/state.json.tmp-7-3", "left behind before the link was made");
 
   removeLeftoverTempFiles(dir / "data/state.json");
-  EXPECT_TRUE(namesIn(dir / "dotfiles").empty());
-  EXPECT_EQ(namesIn(dir / "data"), (std::vector<std::string>{"state.json", "state.json.tmp-7-3"}));
+  EXPECT_EQ(namesIn(dir / "dotfiles"), std::vector<std::string>{"state.json.tmp-7-3"});
+  EXPECT_EQ(namesIn(dir / "data"), std::vector<std::string>{"state.json"});
 }
 
 TEST(WriteFileAtomically, MissingFolderIsAnErrorNamingThePath) {

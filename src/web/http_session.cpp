@@ -86,7 +86,8 @@ void HttpSession::waitOnClient(Clock::duration deadline, AtDeadline then) {
 
 void HttpSession::stopWaitingOnClient() {
   waitingSince_.reset();
-  deadline_.cancel();
+  // Cancels the wait, and a deadline handler already queued finds it far off.
+  deadline_.expires_at(asio::steady_timer::time_point::max());
 }
 
 void HttpSession::readHeader() {

@@ -122,7 +122,7 @@ Received exchange(std::uint16_t port, std::string_view request) {
 }
 
 bool knownStatus(unsigned status) {
-  for (unsigned known : {200u, 400u, 403u, 404u, 405u, 431u})
+  for (unsigned known : {100u, 200u, 400u, 403u, 404u, 405u, 431u})
     if (status == known) return true;
   return false;
 }
@@ -137,7 +137,8 @@ std::string_view headerValue(std::string_view header, std::string_view name) {
 }
 
 // The answers one after another: "HTTP/d.d NNN ...", headers, and a body of
-// exactly its Content-Length, which an answer to HEAD leaves out. After a
+// exactly its Content-Length, which an answer to HEAD leaves out; a
+// "100 Continue" has neither. After a
 // reset the last one may be cut short. Returns what is wrong, if anything.
 const char* answersProblem(const Received& all) {
   std::string_view received = all.bytes;
@@ -151,6 +152,10 @@ const char* answersProblem(const Received& all) {
     unsigned status = 0;
     std::from_chars(header.data() + 9, header.data() + 12, status);
     if (!knownStatus(status)) return "answer with a status outside the known set";
+    if (status == 100) {  // an interim answer: a header alone, then the real one
+      received.remove_prefix(headerEnd + 4);
+      continue;
+    }
     std::string_view lengthText = headerValue(header, "Content-Length");
     size_t length = 0;
     auto [end, error] = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);

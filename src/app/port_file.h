@@ -11,7 +11,8 @@ namespace tallywren {
 void writePortFile(const std::string& path, std::uint16_t port);
 
 // Opens the running instance's page from the port file in `dataDir`; true
-// when an address was handed to the browser launcher.
+// when an address was handed to the browser launcher. A file that does not
+// hold a port number (digits, 1 to 65535) counts as absent.
 bool openExisting(const std::string& dataDir);
 
 }  // namespace tallywren

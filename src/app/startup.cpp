@@ -16,6 +16,7 @@
 #include "desktop/autostart.h"
 #include "desktop/launchers.h"
 #include "model/page_address.h"
+#include "os/file.h"
 #include "os/unique_fd.h"
 #include "reminders/editor_probe.h"
 #include "reminders/reminder_loop.h"
@@ -77,6 +78,9 @@ int runTallywren(std::span<const std::string> args) {
     if (scan.mode == StartMode::withPage) openExisting(app.dataDir);
     return 0;
   }
+
+  // Only the holder of the lock saves, so any temp file there is a dead one's.
+  for (const std::string* path : {&app.configPath, &app.statePath, &app.portPath}) removeLeftoverTempFiles(*path);
 
   auto server = HttpServer::listen(app);
   if (!server) {

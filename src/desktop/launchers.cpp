@@ -1,6 +1,6 @@
 #include "desktop/launchers.h"
 
-#include "model/text.h"
+#include "desktop/link_rule.h"
 #include "os/process.h"
 
 namespace tallywren {
@@ -8,8 +8,12 @@ namespace tallywren {
 std::expected<void, std::string> openBrowser(const std::string& url) { return startDetached("xdg-open", {url}); }
 
 std::expected<void, std::string> openExternal(const std::string& url) {
-  if (!toLowerAscii(trimSpace(url)).starts_with("https://")) return std::unexpected(std::string(kLinkNotHttps));
-  return openBrowser(url);
+  switch (httpsOrBlank(url, BlankLink::refused)) {
+    case LinkFault::none: return openBrowser(url);
+    case LinkFault::notHttps: return std::unexpected(std::string(kLinkNotHttps));
+    case LinkFault::controlCharacter: return std::unexpected(std::string(kLinkHasControlCharacter));
+  }
+  return std::unexpected(std::string(kLinkNotHttps));
 }
 
 void notify(const std::string& title, const std::string& body) {

@@ -41,7 +41,13 @@ std::expected<void, std::string> writeJSON(const std::string& path, const State&
   return writeValue(path, toJson(state));
 }
 
-void saveConfig(const App& app) { (void)writeJSON(app.configPath, app.cfg); }
+std::expected<void, std::string> saveConfig(App& app, Config cfg) {
+  if (auto written = writeJSON(app.configPath, cfg); !written)
+    return std::unexpected("cannot save the settings: " + written.error());
+  app.cfg = std::move(cfg);
+  return {};
+}
+
 void saveState(const App& app) { (void)writeJSON(app.statePath, app.state); }
 
 }  // namespace tallywren

@@ -22,9 +22,13 @@ std::expected<void, std::string> readJSON(const std::string& path, State& state)
 std::expected<void, std::string> writeJSON(const std::string& path, const Config& cfg);
 std::expected<void, std::string> writeJSON(const std::string& path, const State& state);
 
-// Best-effort saves of the settings and the day record; a failure leaves the
-// records in memory in force until the next save. REQUIRES: app.mu held.
-void saveConfig(const App& app);
+// Writes `cfg` to settings.json and only then puts it in force, so that the
+// settings in force are always those the next start reads; on failure
+// nothing changes and the error names the cause. REQUIRES: app.mu held.
+std::expected<void, std::string> saveConfig(App& app, Config cfg);
+
+// Best-effort save of the day record: a failure leaves the record in memory
+// in force until the next save. REQUIRES: app.mu held.
 void saveState(const App& app);
 
 }  // namespace tallywren

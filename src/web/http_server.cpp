@@ -1,44 +1,59 @@
 #include "web/http_server.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
-#include <mutex>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <vector>
 
-#include "web/interface.h"
-#include "web/router.h"
+#include "os/socket_owner.h"
+#include "web/http_session.h"
 
 namespace tallywren {
 namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-constexpr auto kHeaderTimeout = 5s;
-// After an answer that left part of a long body unread, the rest is read and
-// dropped for a while before closing, so the client gets the answer instead
-// of a reset.
-constexpr auto kLingerTime = 2s;
+// Far more than a browser opens to one page (six), and a bound on what
+// clients can hold: each connection costs a descriptor and up to 1 MiB of
+// body while it is read.
+constexpr size_t kMaxConnections = 64;
 
 void closeOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
-class Session;
+sockaddr_in addressOf(const tcp::endpoint& endpoint) {
+  sockaddr_in address{};
+  std::memcpy(&address, endpoint.data(), std::min(sizeof address, static_cast<size_t>(endpoint.size())));
+  return address;
+}
+
+// Only the user's own programs may use the interface: another user of the
+// same machine can reach the port too. A client whose owner cannot be told
+// is refused as well.
+bool fromOwnUser(const tcp::socket& socket) {
+  beast::error_code error;
+  tcp::endpoint client = socket.remote_endpoint(error);
+  if (error || !client.address().is_v4()) return false;
+  tcp::endpoint server = socket.local_endpoint(error);
+  if (error) return false;
+  auto owner = socketOwner({addressOf(client), addressOf(server)});
+  return owner && *owner == ::geteuid();
+}
 
 // Handlers capture the server by pointer: it outlives them, since its
 // destructor stops and joins its threads before any member goes.
-class BeastServer final : public HttpServer {
+class BeastServer final : public HttpServer, public SessionOwner {
  public:
   BeastServer(App& app) : app_(app), acceptor_(io_) {}
   ~BeastServer() override;
@@ -48,20 +63,23 @@ class BeastServer final : public HttpServer {
   void serve() override;
   void close() override;
 
-  App& app() { return app_; }
-  asio::io_context& io() { return io_; }
-  asio::thread_pool& interfaceWorker() { return interfaceWorker_; }
-  void add(const std::shared_ptr<Session>& session);
-  void remove(Session* session);
+  App& app() override { return app_; }
+  asio::io_context& io() override { return io_; }
+  asio::thread_pool& interfaceWorker() override { return interfaceWorker_; }
+  void remove(HttpSession* session) override;
 
  private:
   void accept();
+  void acceptOne();
+  bool makeRoom();
+  void acceptSoon();
+  void add(const std::shared_ptr<HttpSession>& session);
 
   // Declared before io_, so that sessions still queued in io_ can
   // unregister themselves while io_ is destroyed.
   App& app_;
   std::mutex sessionsMutex_;
-  std::map<Session*, std::weak_ptr<Session>> sessions_;
+  std::map<HttpSession*, std::weak_ptr<HttpSession>> sessions_;  // guarded by sessionsMutex_
   std::uint16_t port_ = 0;
   bool closed_ = false;  // I/O thread only
   asio::io_context io_;
@@ -69,146 +87,6 @@ class BeastServer final : public HttpServer {
   asio::thread_pool interfaceWorker_{1};
   std::thread ioThread_;
 };
-
-class Session : public std::enable_shared_from_this<Session> {
- public:
-  Session(BeastServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
-  ~Session() { server_.remove(this); }
-
-  void start() { readHeader(); }
-  void shut() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.socket().close(ignored);
-  }
-
- private:
-  void readHeader();
-  void onHeader(beast::error_code error);
-  void readBody();
-  void onBody(beast::error_code error);
-  void dispatch();
-  void write(HttpAnswer answer);
-  void onWritten(beast::error_code error);
-  void linger();
-  void drain();
-
-  BeastServer& server_;
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::buffer_body>> parser_;
-  std::string body_;
-  bool bodyUnread_ = false;  // part of the body was never read
-  bool keepAlive_ = false;
-  std::shared_ptr<http::response<http::string_body>> response_;
-  char drain_[16384];
-};
-
-void Session::readHeader() {
-  parser_.emplace();
-  parser_->body_limit(boost::none);  // bodies are cut at kBodyLimit below, not refused
-  body_.clear();
-  bodyUnread_ = false;
-  // One deadline for the whole header, so a client that trickles bytes is
-  // cut off 5 s after its request began, not 5 s after each byte.
-  stream_.expires_after(kHeaderTimeout);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code error, size_t) { self->onHeader(error); });
-}
-
-void Session::onHeader(beast::error_code error) {
-  if (error == http::error::header_limit) {
-    keepAlive_ = false;
-    return write(plainTextError(431, "request header fields too large"));
-  }
-  if (error == http::error::end_of_stream || error == beast::error::timeout || error == asio::error::operation_aborted ||
-      error == asio::error::connection_reset || error == asio::error::eof)
-    return shut();
-  if (error) {
-    keepAlive_ = false;
-    return write(plainTextError(400, "bad request"));
-  }
-  stream_.expires_never();
-  readBody();
-}
-
-void Session::readBody() {
-  if (parser_->is_done()) return dispatch();
-  if (body_.size() >= kBodyLimit) {
-    bodyUnread_ = true;
-    return dispatch();
-  }
-  size_t start = body_.size();
-  body_.resize(std::min(kBodyLimit, start + sizeof drain_));
-  auto& body = parser_->get().body();
-  body.data = body_.data() + start;
-  body.size = body_.size() - start;
-  http::async_read_some(stream_, buffer_, *parser_,
-                        [self = shared_from_this()](beast::error_code error, size_t) { self->onBody(error); });
-}
-
-void Session::onBody(beast::error_code error) {
-  body_.resize(body_.size() - parser_->get().body().size);
-  if (error == http::error::need_buffer) error = {};
-  if (error) return shut();
-  readBody();
-}
-
-void Session::dispatch() {
-  const auto& header = parser_->get();
-  HttpRequest request;
-  request.method = std::string(header.method_string());
-  request.target = std::string(header.target());
-  request.host = std::string(header[http::field::host]);
-  if (auto origin = header.find(http::field::origin); origin != header.end())
-    request.origin = std::string(origin->value());
-  request.body = std::move(body_);
-  keepAlive_ = header.keep_alive() && !bodyUnread_;
-
-  if (std::optional<HttpAnswer> answer = answerDirectly(request, server_.port())) return write(std::move(*answer));
-  asio::post(server_.interfaceWorker(), [self = shared_from_this(), request = std::move(request)]() mutable {
-    HttpAnswer answer = handleAPI(self->server_.app(), request.method, request.body);
-    asio::io_context& io = self->server_.io();
-    asio::post(io, [self = std::move(self), answer = std::move(answer)]() mutable { self->write(std::move(answer)); });
-  });
-}
-
-void Session::write(HttpAnswer answer) {
-  bool head = parser_ && parser_->get().method() == http::verb::head;
-  response_ = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status),
-                                                                  parser_ ? parser_->get().version() : 11);
-  for (const auto& [name, value] : answer.headers) response_->set(name, value);
-  response_->keep_alive(keepAlive_);
-  response_->content_length(answer.body.size());
-  if (!head) response_->body() = std::move(answer.body);
-  http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code error, size_t) {
-    self->onWritten(error);
-  });
-}
-
-void Session::onWritten(beast::error_code error) {
-  response_.reset();
-  if (error) return shut();
-  if (keepAlive_) return readHeader();
-  if (bodyUnread_) return linger();
-  beast::error_code ignored;
-  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-  shut();
-}
-
-void Session::linger() {
-  beast::error_code ignored;
-  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-  stream_.expires_after(kLingerTime);
-  drain();
-}
-
-void Session::drain() {
-  stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code error, size_t) {
-    if (error) return self->shut();
-    self->drain();
-  });
-}
 
 BeastServer::~BeastServer() {
   interfaceWorker_.join();
@@ -236,20 +114,60 @@ void BeastServer::serve() {
   });
 }
 
+// With every place taken, a new client waits in the listen queue until one
+// comes in, and then takes the place of the connection that has waited
+// longest on its own client: a client that holds connections open without
+// going on cannot keep the page from another.
 void BeastServer::accept() {
+  if (closed_) return;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    if (sessions_.size() < kMaxConnections) return acceptOne();
+  }
+  acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
+    if (closed_ || error == asio::error::operation_aborted) return;
+    if (makeRoom()) return acceptOne();
+    acceptSoon();  // every connection is with the interface handler
+  });
+}
+
+// Whether there is a place for one more connection, once the one that has
+// waited longest on its client, if needed, is closed.
+bool BeastServer::makeRoom() {
+  std::vector<std::shared_ptr<HttpSession>> open;  // released after the lock: a last one ends in remove()
+  {
+    std::lock_guard lock(sessionsMutex_);
+    for (auto& [raw, weak] : sessions_)
+      if (auto session = weak.lock()) open.push_back(std::move(session));
+  }
+  if (open.size() < kMaxConnections) return true;
+  std::shared_ptr<HttpSession> longest;
+  for (auto& session : open) {
+    auto since = session->waitingOnClientSince();
+    if (since && (!longest || *since < *longest->waitingOnClientSince())) longest = session;
+  }
+  if (!longest) return false;
+  longest->abort();
+  return true;
+}
+
+void BeastServer::acceptOne() {
   acceptor_.async_accept(io_, [this](beast::error_code error, tcp::socket socket) {
     if (closed_ || error == asio::error::operation_aborted) return;
-    if (!error) {
-      closeOnExec(socket.native_handle());
-      auto session = std::make_shared<Session>(*this, std::move(socket));
-      add(session);
-      session->start();
-      return accept();
-    }
-    // Out of descriptors or the like: try again shortly instead of spinning.
-    auto timer = std::make_shared<asio::steady_timer>(io_, 50ms);
-    timer->async_wait([this, timer](beast::error_code) { accept(); });
+    if (error) return acceptSoon();  // out of descriptors or the like: no spinning
+    closeOnExec(socket.native_handle());
+    bool own = fromOwnUser(socket);
+    auto session = std::make_shared<HttpSession>(*this, std::move(socket));
+    add(session);
+    if (own) session->start();
+    else session->refuse();
+    accept();
   });
+}
+
+void BeastServer::acceptSoon() {
+  auto timer = std::make_shared<asio::steady_timer>(io_, 50ms);
+  timer->async_wait([this, timer](beast::error_code) { accept(); });
 }
 
 void BeastServer::close() {
@@ -257,7 +175,7 @@ void BeastServer::close() {
     closed_ = true;
     beast::error_code ignored;
     acceptor_.close(ignored);
-    std::vector<std::shared_ptr<Session>> open;
+    std::vector<std::shared_ptr<HttpSession>> open;
     {
       std::lock_guard lock(sessionsMutex_);
       for (auto& [raw, weak] : sessions_)
@@ -267,12 +185,12 @@ void BeastServer::close() {
   });
 }
 
-void BeastServer::add(const std::shared_ptr<Session>& session) {
+void BeastServer::add(const std::shared_ptr<HttpSession>& session) {
   std::lock_guard lock(sessionsMutex_);
   sessions_[session.get()] = session;
 }
 
-void BeastServer::remove(Session* session) {
+void BeastServer::remove(HttpSession* session) {
   std::lock_guard lock(sessionsMutex_);
   sessions_.erase(session);
 }

@@ -4,6 +4,8 @@
 // the page and the images inline. Interface requests, which wait for app.mu
 // (a reminder tick may hold it for a couple of seconds), run on a worker
 // thread, so a busy lock never holds up the page or another connection.
+// Only the user's own programs are served, over at most 64 connections at
+// once; a connection's deadlines are those of HttpSession.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desktop/autostart.h"
+#include "desktop/link_rule.h"
 #include "model/clock_time.h"
 #include "model/json_codec.h"
 #include "model/record_file.h"
@@ -28,8 +29,13 @@ ActionResult checkSettings(const Config& cfg) {
       {&cfg.Tool1URL, BlankLink::refused},   {&cfg.Tool2URL, BlankLink::refused},
       {&cfg.Tool3URL, BlankLink::refused},
   };
-  for (const auto& [link, blank] : links)
-    if (!httpsOrBlank(*link, blank)) return fail("configured links must use HTTPS");
+  for (const auto& [link, blank] : links) {
+    switch (httpsOrBlank(*link, blank)) {
+      case LinkFault::none: continue;
+      case LinkFault::notHttps: return fail("configured links must use HTTPS");
+      case LinkFault::controlCharacter: return fail("configured links cannot contain control characters");
+    }
+  }
   if (isBlank(cfg.Tool1Name) || isBlank(cfg.Tool2Name) || isBlank(cfg.Tool3Name))
     return fail("student tool names cannot be empty");
   return {};
@@ -59,12 +65,6 @@ std::string_view textMember(const json::object& request, std::string_view name) 
 
 }  // namespace
 
-bool httpsOrBlank(std::string_view link, BlankLink blank) {
-  std::string test = toLowerAscii(trimSpace(link));
-  if (test.empty()) return blank == BlankLink::allowed;
-  return test.starts_with("https://");
-}
-
 ActionResult saveSettings(App& app, const json::object& request, const Instant& now) {
   const json::value* posted = request.if_contains("config");
   if (posted == nullptr) return fail("missing config");
@@ -75,14 +75,15 @@ ActionResult saveSettings(App& app, const json::object& request, const Instant& 
   if (cfg.WeeklySchedule.size() != 7) cfg.WeeklySchedule = defaultWeeklySchedule();
   cfg.OnboardingComplete = true;
 
-  app.cfg = std::move(cfg);
+  if (auto saved = saveConfig(app, std::move(cfg)); !saved) return saved;
   app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
-  saveConfig(app);
   return {};
 }
 
+// The sign-in entry is switched only once the setup is on disk, so a save
+// that fails changes nothing at all; a failed switch keeps the saved setup.
 ActionResult completeOnboarding(App& app, const json::object& request) {
-  Config& cfg = app.cfg;
+  Config cfg = app.cfg;
   applySchoolDefaults(cfg, textMember(request, "schoolProvider"), LoginLink::replace);
   takeFlag(request, "smartReminderEnabled", cfg.SmartReminderEnabled);
   takeFlag(request, "startupReminderEnabled", cfg.StartupReminderEnabled);
@@ -91,17 +92,16 @@ ActionResult completeOnboarding(App& app, const json::object& request) {
   takeFlag(request, "backgroundEnabled", cfg.BackgroundEnabled);
   cfg.OnboardingComplete = true;
 
-  ActionResult switched;
+  if (auto saved = saveConfig(app, std::move(cfg)); !saved) return saved;
   if (const json::value* autostart = request.if_contains("autostart"); autostart != nullptr && autostart->is_bool())
-    switched = setAutostart(app.dataDir, app.exePath, autostart->get_bool() ? Autostart::on : Autostart::off);
-  saveConfig(app);
-  return switched;
+    return setAutostart(app.dataDir, app.exePath, autostart->get_bool() ? Autostart::on : Autostart::off);
+  return {};
 }
 
 ActionResult loadSchoolPreset(App& app, const json::object& request) {
-  applySchoolDefaults(app.cfg, textMember(request, "schoolProvider"), LoginLink::replace);
-  saveConfig(app);
-  return {};
+  Config cfg = app.cfg;
+  applySchoolDefaults(cfg, textMember(request, "schoolProvider"), LoginLink::replace);
+  return saveConfig(app, std::move(cfg));
 }
 
 }  // namespace tallywren

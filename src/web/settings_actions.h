@@ -10,12 +10,6 @@
 
 namespace tallywren {
 
-enum class BlankLink { refused, allowed };
-
-// Whether a link is HTTPS, ignoring letter case and white space around it;
-// a blank link passes only where allowed.
-bool httpsOrBlank(std::string_view link, BlankLink blank);
-
 // "save-settings": applies the request's `config` onto a copy of the
 // settings and puts the copy in force only if every check passes; the first
 // failed check's message is the result. REQUIRES: app.mu held.

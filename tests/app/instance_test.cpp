@@ -1,7 +1,12 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/instance_lock.h"
 #include "app/port_file.h"
+#include "os/file.h"
 #include "support/stub_tools.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +50,18 @@ TEST(OpenExisting, OpensTheRunningInstancesPage) {
       {"41234", "http://127.0.0.1:41234/"},
       {"41234\n", "http://127.0.0.1:41234/"},
       {"  41234 \t", "http://127.0.0.1:41234/"},
-      {"not-a-port", "http://127.0.0.1:not-a-port/"},  // handed over as it is
+      {"1", "http://127.0.0.1:1/"},
+      {"65535", "http://127.0.0.1:65535/"},
+      {"08080", "http://127.0.0.1:8080/"},
+      {"not-a-port", nullptr},
+      {"1@evil.example/x#", nullptr},
+      {"41234/evil", nullptr},
+      {"0", nullptr},
+      {"65536", nullptr},
+      {"99999999999999999999", nullptr},
+      {"+80", nullptr},
+      {"-80", nullptr},
+      {"80 81", nullptr},
       {" \n ", nullptr},
       {"", nullptr},
       {nullptr, nullptr},
@@ -62,6 +78,20 @@ TEST(OpenExisting, OpensTheRunningInstancesPage) {
     }
   }
   EXPECT_EQ(tools.calls("xdg-open").size(), opened);
+}
+
+TEST(OpenExisting, PortFileThatIsNotARegularFileCountsAsAbsent) {
+  testing::StubTools tools;
+  testing::ScopedEnv path("PATH", tools.bin().c_str());
+  TempDir fifo;
+  ASSERT_EQ(::mkfifo((fifo / "port").c_str(), 0600), 0);
+  TempDir device;
+  std::filesystem::create_symlink("/dev/zero", device / "port");
+  TempDir huge;
+  testing::writeTextFile(huge / "port", "41234");
+  std::filesystem::resize_file(huge / "port", kMaxFileSize + 1);
+  for (const TempDir* dir : {&fifo, &device, &huge}) EXPECT_FALSE(openExisting(dir->path())) << dir->path();
+  EXPECT_TRUE(tools.calls("xdg-open").empty());
 }
 
 }  // namespace

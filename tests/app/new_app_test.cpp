@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -86,6 +87,43 @@ TEST_F(NewAppTest, DamagedFilesLeaveTheDefaults) {
   ASSERT_TRUE(app);
   EXPECT_EQ(app->cfg, defaultConfig());
   EXPECT_EQ(app->state, State{});
+}
+
+TEST_F(NewAppTest, OnlyRegularFilesOfAtMost16MiBAreRead) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // given the file's path
+    bool read;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, false},
+      {"link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, false},
+      {"folder", [](const std::string& path) { fs::create_directory(path); }, false},
+      {"17 MiB file",
+       [](const std::string& path) {
+         writeTextFile(path, R"({"reminderMinutes": 30, "doneDate": "2024-05-06"})");
+         fs::resize_file(path, 17 << 20);  // sparse: costs no disk
+       },
+       false},
+      {"link to a regular file",
+       [](const std::string& path) {
+         writeTextFile(path + ".real", R"({"reminderMinutes": 30, "doneDate": "2024-05-06"})");
+         fs::create_symlink(fs::path(path).filename().string() + ".real", path);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataDir());
+    fs::create_directories(dataDir());
+    c.make(dataDir() + "/settings.json");
+    c.make(dataDir() + "/state.json");
+    auto app = build();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->cfg.ReminderMinutes, c.read ? 30 : 45);
+    EXPECT_EQ(app->state.DoneDate, c.read ? "2024-05-06" : "");
+  }
 }
 
 TEST_F(NewAppTest, FailsWhenTheDataFolderCannotBeMade) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/instance_lock.h"
 #include "support/program.h"
 #include "support/stub_tools.h"
 #include "support/temp_dir.h"
@@ -154,6 +155,27 @@ TEST_F(ProgramTest, SecondStartHandsOverToTheRunningInstance) {
   EXPECT_EQ(on.exitCode, 0);
   EXPECT_TRUE(fileExists(entryPath()));
   EXPECT_TRUE(first.running());
+}
+
+TEST_F(ProgramTest, StartRemovesTheTempFilesOfKilledSaves) {
+  std::filesystem::create_directories(dataDir());
+  const char* leftovers[] = {"settings.json.tmp-4242-0", "state.json.tmp-4242-17", "port.tmp-99-3"};
+  const char* kept[] = {"settings.json.bak", "state.json.tmp-notes", "notes.tmp-1-2"};
+  for (const char* name : leftovers) testing::writeTextFile(dataDir() + "/" + name, "left behind");
+  for (const char* name : kept) testing::writeTextFile(dataDir() + "/" + name, "the user's");
+
+  // A start that finds the lock held leaves them alone.
+  {
+    auto lock = acquireLock(dataDir() + "/instance.lock");
+    ASSERT_TRUE(lock) << lock.error();
+    EXPECT_EQ(runProgram({"--background"}, env()).exitCode, 0);
+    for (const char* name : leftovers) EXPECT_TRUE(fileExists(dataDir() + "/" + name)) << name;
+  }
+
+  Program program({"--background"}, env());
+  ASSERT_NE(testing::waitForPort(dataDir()), 0u) << program.wait(0ms).err;
+  for (const char* name : leftovers) EXPECT_FALSE(fileExists(dataDir() + "/" + name)) << name;
+  for (const char* name : kept) EXPECT_EQ(readTextFile(dataDir() + "/" + name), "the user's") << name;
 }
 
 TEST_F(ProgramTest, KilledInstanceReleasesTheLock) {

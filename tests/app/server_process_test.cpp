@@ -1,5 +1,9 @@
 // The running program's local server, spoken to over HTTP.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <filesystem>
 
@@ -79,6 +83,41 @@ TEST_F(ServerProcessTest, RefusesForeignHostsAndCrossSitePosts) {
   std::string ownOrigin = "Origin: http://localhost:" + std::to_string(port) + "\r\n";
   EXPECT_EQ(testing::post(port, "/api/action", R"({"action":"checked-out"})", ownOrigin).status, 200);
   EXPECT_TRUE(fileExists(dataDir() + "/state.json"));
+}
+
+// What a request sent by user nobody gets back, through setpriv and bash's
+// own TCP connections; `request` is written with printf escapes.
+std::string sendAsNobody(std::uint16_t port, const std::string& request) {
+  std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups -- bash -c 'exec 3<>/dev/tcp/127.0.0.1/" +
+                        std::to_string(port) + " && printf \"" + request + "\" >&3 && timeout 5 cat <&3' 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  ::pclose(pipe);
+  return output;
+}
+
+TEST_F(ServerProcessTest, AnotherUsersProgramsAreRefusedBeforeTheirRequestIsRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start a client as another user";
+  auto program = start({"--background"});
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\\r\\n";
+  const std::string requests[] = {
+      "GET /api/state HTTP/1.1\\r\\n" + host + "\\r\\n",
+      "GET / HTTP/1.1\\r\\n" + host + "\\r\\n",
+      "POST /api/action HTTP/1.1\\r\\n" + host + "Content-Length: 23\\r\\n\\r\\n{\\\"action\\\":\\\"checked-in\\\"}",
+      "POST /api/action HTTP/1.1\\r\\n" + host + "Content-Length: 17\\r\\n\\r\\n{\\\"action\\\":\\\"exit\\\"}",
+      "",  // nothing at all: the refusal does not wait for a request
+  };
+  for (const std::string& request : requests) {
+    std::string answer = sendAsNobody(port, request);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 403 Forbidden\r\n")) << request << "\n" << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\nforbidden\n")) << request << "\n" << answer;
+  }
+  EXPECT_TRUE(program->running());
+  EXPECT_FALSE(fileExists(dataDir() + "/state.json"));
+  // The user's own client is served as before.
+  EXPECT_EQ(testing::get(port, "/api/state").status, 200);
 }
 
 TEST_F(ServerProcessTest, ActionsChangeTheStatusAndTheirFiles) {

@@ -46,7 +46,7 @@ TEST(OpenExternal, OpensHttpsLinksExactlyAsGiven) {
       "  HTTPS://Example.org/a",
       "https://",
       "https://example.org/path?x=1",
-      "\t\nHttpS://x\r\n ",
+      " HttpS://x  ",
       "\u00a0https://x\u3000",  // no-break and ideographic spaces
       "\u2028\u2003https://x",  // line separator and em space
   };
@@ -72,6 +72,18 @@ TEST(OpenExternal, RefusesEverythingElseWithoutStartingAnything) {
     auto opened = openExternal(url);
     ASSERT_FALSE(opened.has_value()) << url;
     EXPECT_EQ(opened.error(), "this link is not configured yet or is not HTTPS") << url;
+  }
+  const std::string withControls[] = {
+      std::string("https://x.example/\0evil.example", 31),
+      "\t\nHttpS://x\r\n ",
+      "https://x.example/\x1b[2J",
+      "https://x.example/\x7f",
+      "http://x.example/\x01",
+  };
+  for (const std::string& url : withControls) {
+    auto opened = openExternal(url);
+    ASSERT_FALSE(opened.has_value()) << url;
+    EXPECT_EQ(opened.error(), "this link contains control characters") << url;
   }
   // A last accepted link: once it is recorded, any earlier start would be too.
   ASSERT_TRUE(openExternal("https://last.example").has_value());

@@ -61,17 +61,111 @@ TEST(WriteFileAtomically, NewFileGetsItsModeLessTheUmask) {
   }
 }
 
-TEST(WriteFileAtomically, ExistingFileKeepsItsMode) {
+TEST(WriteFileAtomically, ExistingFileKeepsItsModeWithOwnerReadAndWrite) {
   ScopedUmask mask(022);
-  for (unsigned mode : {0640u, 0600u, 0755u, 0444u}) {
+  struct Case {
+    unsigned before;
+    unsigned after;
+  };
+  const Case cases[] = {{0640, 0640}, {0600, 0600}, {0755, 0755}, {0444, 0644}, {0000, 0600}, {0070, 0670}};
+  for (const Case& c : cases) {
     TempDir dir;
     std::string path = dir / "file";
     writeTextFile(path, "old");
-    ::chmod(path.c_str(), mode);
+    ::chmod(path.c_str(), c.before);
     ASSERT_TRUE(writeFileAtomically(path, "new", 0666).has_value());
-    EXPECT_EQ(fileMode(path), mode) << std::oct << mode;
+    EXPECT_EQ(fileMode(path), c.after) << std::oct << c.before;
     EXPECT_EQ(readTextFile(path), "new");
   }
+}
+
+TEST(WriteFileAtomically, NewFileIsReadableAndWritableByItsOwnerWhateverTheUmask) {
+  ScopedUmask mask(0277);
+  TempDir dir;
+  ASSERT_TRUE(writeFileAtomically(dir / "file", "x", 0600).has_value());
+  EXPECT_EQ(fileMode(dir / "file"), 0600u);
+}
+
+TEST(WriteFileAtomically, SymbolicLinksStayAndTheirTargetIsReplaced) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it points to, made in order
+    const char* target;                                      // the file that gets the bytes
+  };
+  const Case cases[] = {
+      {"relative", {{"data/settings.json", "../dotfiles/settings.json"}}, "dotfiles/settings.json"},
+      {"absolute", {{"data/settings.json", "@/dotfiles/settings.json"}}, "dotfiles/settings.json"},
+      {"chain",
+       {{"dotfiles/middle.json", "settings.json"}, {"data/settings.json", "../dotfiles/middle.json"}},
+       "dotfiles/settings.json"},
+      {"dangling", {{"data/settings.json", "../dotfiles/new.json"}}, "dotfiles/new.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "dotfiles");
+    writeTextFile(dir / "dotfiles/settings.json", "old");
+    ::chmod((dir / "dotfiles/settings.json").c_str(), 0640);
+    for (const auto& [link, to] : c.links) {
+      std::string pointsTo = to.starts_with('@') ? dir.path() + to.substr(1) : to;
+      std::filesystem::create_symlink(pointsTo, dir / link);
+    }
+    std::vector<std::string> dotfilesBefore = namesIn(dir / "dotfiles");
+    if (!fileExists(dir / c.target)) dotfilesBefore.push_back(std::filesystem::path(c.target).filename());
+    std::sort(dotfilesBefore.begin(), dotfilesBefore.end());
+
+    ASSERT_TRUE(writeFileAtomically(dir / "data/settings.json", "new", 0600).has_value());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "data/settings.json"));
+    EXPECT_EQ(readTextFile(dir / c.target), "new");
+    EXPECT_EQ(readTextFile(dir / "data/settings.json"), "new");
+    if (std::string(c.name) != "dangling") {
+      EXPECT_EQ(fileMode(dir / c.target), 0640u);
+    }
+    EXPECT_EQ(namesIn(dir / "data"), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(namesIn(dir / "dotfiles"), dotfilesBefore);
+  }
+}
+
+TEST(WriteFileAtomically, LinkLoopIsAnError) {
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir / "a");
+  std::filesystem::create_symlink("a", dir / "b");
+  auto written = writeFileAtomically(dir / "a", "x", 0600);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_NE(written.error().find("too many levels of symbolic links"), std::string::npos) << written.error();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "b"));
+}
+
+TEST(RemoveLeftoverTempFiles, RemovesOnlyTheTempNamesOfTheGivenFile) {
+  TempDir dir;
+  const char* removed[] = {"settings.json.tmp-123-0", "settings.json.tmp-1-99999"};
+  const char* kept[] = {"settings.json",           "state.json.tmp-123-0",    "settings.json.tmp-",
+                        "settings.json.tmp-12",    "settings.json.tmp-12-",   "settings.json.tmp--1",
+                        "settings.json.tmp-1-2-3", "settings.json.tmp-a-1",   "settings.json.tmp-1-2.bak",
+                        "xsettings.json.tmp-1-2",  "settings.json.old-1-2",   "notes.txt"};
+  for (const char* name : removed) writeTextFile(dir / name, "left behind");
+  for (const char* name : kept) writeTextFile(dir / name, "kept");
+
+  removeLeftoverTempFiles(dir / "settings.json");
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+TEST(RemoveLeftoverTempFiles, LooksBesideALinkAndBesideItsTarget) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::create_directories(dir / "dotfiles");
+  std::filesystem::create_symlink("../dotfiles/day.json", dir / "data/state.json");
+  writeTextFile(dir / "dotfiles/day.json.tmp-7-3", "left behind by a save through the link");
+  writeTextFile(dir / "dotfiles/state.json.tmp-7-3", "not a name of the target's saves");
+  writeTextFile(dir / "data/state.json.tmp-7-3", "left behind before the link was made");
+
+  removeLeftoverTempFiles(dir / "data/state.json");
+  EXPECT_EQ(namesIn(dir / "dotfiles"), std::vector<std::string>{"state.json.tmp-7-3"});
+  EXPECT_EQ(namesIn(dir / "data"), std::vector<std::string>{"state.json"});
 }
 
 TEST(WriteFileAtomically, MissingFolderIsAnErrorNamingThePath) {
@@ -170,6 +264,45 @@ TEST(ReadFile, ReturnsTheWholeContentByteForByte) {
     auto read = readFile(dir / "file");
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(*read, bytes) << "size " << bytes.size();
+  }
+}
+
+TEST(ReadFile, OnlyRegularFilesUpToTheLimitAreRead) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  std::filesystem::create_symlink("fifo", dir / "link-to-fifo");
+  writeTextFile(dir / "regular", "{}");
+  std::filesystem::create_symlink("regular", dir / "link-to-regular");
+  // Sparse, so they cost no disk.
+  writeTextFile(dir / "largest", "");
+  std::filesystem::resize_file(dir / "largest", kMaxFileSize);
+  writeTextFile(dir / "too-large", "");
+  std::filesystem::resize_file(dir / "too-large", kMaxFileSize + 1);
+
+  struct Case {
+    const char* name;
+    const char* error;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"regular", nullptr},
+      {"link-to-regular", nullptr},
+      {"largest", nullptr},
+      {"fifo", "not a regular file"},
+      {"link-to-fifo", "not a regular file"},
+      {"folder", "not a regular file"},
+      {"zero", "not a regular file"},
+      {"too-large", "larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    auto read = readFile(dir / c.name);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(read.has_value()) << c.name << ": " << read.error();
+      continue;
+    }
+    ASSERT_FALSE(read.has_value()) << c.name;
+    EXPECT_EQ(read.error(), "read " + (dir / c.name) + ": " + c.error);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +40,18 @@ ScopedEnv::~ScopedEnv() {
 
 ScopedUmask::ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
 ScopedUmask::~ScopedUmask() { ::umask(old_); }
+
+ScopedNoDescriptors::ScopedNoDescriptors() {
+  ::getrlimit(RLIMIT_NOFILE, &old_);
+  // The lowest free number is the one the next open would take.
+  int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit lowered = old_;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ::setrlimit(RLIMIT_NOFILE, &lowered);
+}
+
+ScopedNoDescriptors::~ScopedNoDescriptors() { ::setrlimit(RLIMIT_NOFILE, &old_); }
 
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;

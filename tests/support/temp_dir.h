@@ -2,6 +2,7 @@
 // stub desktop tools and runs of the real binary.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -48,6 +49,19 @@ class ScopedUmask {
 
  private:
   mode_t old_;
+};
+
+// Lowers the soft limit of open descriptors for one scope, so that the next
+// file this process opens fails with "too many open files".
+class ScopedNoDescriptors {
+ public:
+  ScopedNoDescriptors();
+  ~ScopedNoDescriptors();
+  ScopedNoDescriptors(const ScopedNoDescriptors&) = delete;
+  ScopedNoDescriptors& operator=(const ScopedNoDescriptors&) = delete;
+
+ private:
+  rlimit old_;
 };
 
 // The names of the entries of `folder`, sorted.

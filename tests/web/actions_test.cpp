@@ -170,7 +170,7 @@ TEST_F(OpenLinkTest, OpensTheStoredLinkUntrimmed) {
   };
   size_t count = 0;
   for (const Case& c : cases) {
-    std::string url = std::string(" HTTPS://") + c.action + ".example/?a=1&b=2 \t";
+    std::string url = std::string(" HTTPS://") + c.action + ".example/?a=1&b=2 \u00a0";
     app->cfg.*c.link = url;
     ASSERT_TRUE(isOk(act(c.action))) << c.action;
     // One at a time: calls are ordered by when each stub ran.
@@ -217,6 +217,8 @@ TEST_F(OpenLinkTest, RefusesLinksThatAreNotHttpsAndStartsNothing) {
         << c.action << " " << c.value;
     app->cfg = saved;
   }
+  app->cfg.Tool1URL = std::string("https://print.example/\0.evil.example", 36);
+  EXPECT_TRUE(failsWith(act("open-tool1"), "this link contains control characters"));
   // A last accepted link: once it is recorded, any earlier start would be too.
   app->cfg.LoginURL = "https://last.example";
   ASSERT_TRUE(isOk(act("open-login")));

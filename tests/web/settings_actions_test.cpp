@@ -1,10 +1,14 @@
 #include "web/settings_actions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,7 @@ TEST_F(SettingsTest, ChecksRunInOrderAndTheFirstFailureWins) {
   const char* const finish = "typical finish time must be HH:MM";
   const char* const links = "configured links must use HTTPS";
   const char* const names = "student tool names cannot be empty";
+  const char* const control = "configured links cannot contain control characters";
   struct Case {
     const char* posted;
     const char* error;  // nullptr: saved
@@ -165,6 +170,16 @@ TEST_F(SettingsTest, ChecksRunInOrderAndTheFirstFailureWins) {
       {R"({"option2Url": "http://x"})", links},
       {R"({"checkinUrl": "", "option1Url": "", "option2Url": ""})", nullptr},
       {R"({"loginUrl": "http://x", "tool3Name": ""})", links},
+      {R"({"loginUrl": "https://login.example/\u0000evil"})", control},
+      {R"({"tool2Url": "https://a.example/\nb"})", control},
+      {R"({"option1Url": "https://a.example/\u001f"})", control},
+      {R"({"option2Url": "https://a.example/\u007f"})", control},
+      {R"({"checkinUrl": "\thttps://a.example/"})", control},
+      {R"({"checkinUrl": "http://a.example/\u0001"})", control},
+      {R"({"option1Url": " \t\n"})", nullptr},  // blank, so allowed
+      {R"({"tool1Url": "\t"})", links},          // blank, so refused
+      {R"({"option2Url": "https://a.example/\u0080\u00a0"})", nullptr},
+      {R"({"tool1Url": "https://a.example/\u0000", "tool3Name": ""})", control},
       {R"({"tool1Name": ""})", names},
       {R"({"tool3Name": "   "})", names},
       {R"({"tool2Name": "\u00a0\t"})", names},
@@ -240,6 +255,67 @@ TEST_F(SettingsTest, RefusedSaveChangesNothing) {
   EXPECT_TRUE(failsWith(save(R"({"option1Name": "Changed", "tool1Name": ""})"), "student tool names cannot be empty"));
   EXPECT_EQ(status(), before);
   EXPECT_EQ(readTextFile(settingsPath()), "{\"option1Name\": \"on disk\"}");
+}
+
+TEST_F(SettingsTest, FailedWritesAnswerTheCauseAndChangeNothing) {
+  namespace fs = std::filesystem;
+  struct Cause {
+    const char* name;
+    std::function<void(const App&)> make;
+    const char* operation;
+    const char* reason;
+    bool skipAsRoot = false;
+  };
+  const Cause causes[] = {
+      {"settings.json is a folder", [](const App& a) { fs::create_directory(a.configPath); }, "rename",
+       "is a directory"},
+      {"data folder removed", [](const App& a) { fs::remove_all(a.dataDir); }, "create", "no such file or directory"},
+      {"data folder read-only",
+       [](const App& a) { fs::permissions(a.dataDir, fs::perms::owner_read | fs::perms::owner_exec); }, "create",
+       "permission denied", true},
+  };
+  const json::object requests[] = {
+      {{"action", "save-settings"}, {"config", {{"option1Name", "Changed"}, {"reminderMinutes", 20}}}},
+      {{"action", "complete-onboarding"}, {"schoolProvider", "cot"}, {"autostart", true}},
+      {{"action", "apply-school-defaults"}, {"schoolProvider", "cot"}},
+  };
+  for (const Cause& cause : causes) {
+    if (cause.skipAsRoot && ::geteuid() == 0) continue;  // permissions do not bind root
+    for (const json::object& request : requests) {
+      SCOPED_TRACE(std::string(cause.name) + ": " + json::serialize(request));
+      testing::TempDir caseRoot;
+      app = testing::testApp(caseRoot, clock);
+      Instant commit = app->rt.NextCommitReminder;
+      std::string before = status();
+      cause.make(*app);
+      EXPECT_TRUE(failsWith(post(json::serialize(request)), std::string("cannot save the settings: ") +
+                                                                cause.operation + " " + settingsPath() + ": " +
+                                                                cause.reason));
+      EXPECT_EQ(status(), before);
+      expectSameInstant(app->rt.NextCommitReminder, commit);
+      EXPECT_FALSE(fileExists(caseRoot / "config/autostart/Tallywren.desktop"));
+      if (fs::exists(app->dataDir)) fs::permissions(app->dataDir, fs::perms::owner_all);
+    }
+  }
+}
+
+TEST_F(SettingsTest, NoDescriptorLeftIsAFailedSave) {
+  std::string before = status();
+  HttpAnswer answer;
+  {
+    testing::ScopedNoDescriptors none;
+    answer = save(R"({"option1Name": "Changed"})");
+  }
+  EXPECT_TRUE(failsWith(answer, "cannot save the settings: create " + settingsPath() + ": too many open files"));
+  EXPECT_EQ(status(), before);
+}
+
+TEST_F(SettingsTest, SettingsFileWithoutPermissionsIsSavedReadable) {
+  writeTextFile(settingsPath(), "{}");
+  ::chmod(settingsPath().c_str(), 0);
+  ASSERT_TRUE(isOk(save(R"({"option1Name": "Changed"})")));
+  EXPECT_EQ(testing::fileMode(settingsPath()), 0600u);
+  EXPECT_EQ(savedConfig(), app->cfg);
 }
 
 TEST_F(SettingsTest, OnboardingSetsUpTheSchoolAndReminders) {

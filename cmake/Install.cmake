@@ -31,12 +31,14 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/tallywren.metainfo.xml.in ${dist}/${TALL
 install(TARGETS tallywren RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program loses the compilers' version notes too, as in Debian's
 # own packages.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tallywren\"
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tallywren\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/tallywren.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${TALLYWREN_APP_ID}.desktop)
 install(FILES ${dist}/${TALLYWREN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

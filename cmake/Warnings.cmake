@@ -1,4 +1,9 @@
-# Warnings are errors on the project's own code only; system headers stay quiet.
+# Warnings on the project's own code only; system headers stay quiet. They
+# are errors only where the project's developers build (scripts/build, the
+# sanitizer and fuzz builds, CI): another compiler version may warn about
+# something new, and a user's or packager's build must not break on that.
+option(TALLYWREN_WERROR "Treat warnings in Tallywren's own code as errors" OFF)
+
 function(tallywren_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TALLYWREN_WERROR}>:-Werror>)
 endfunction()

@@ -19,17 +19,20 @@ int hexValue(char c) {
 // name can be rebound to it; only the page's own host names are served.
 bool ownHost(std::string_view host, std::uint16_t port) {
   std::string lower = toLowerAscii(host);
-  std::string suffix = ":" + std::to_string(port);
-  return lower == "127.0.0.1" + suffix || lower == "localhost" + suffix;
+  std::string_view authority = lower;
+  size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view name = authority.substr(0, colon);
+  return (name == "127.0.0.1" || name == "localhost") && authority.substr(colon + 1) == std::to_string(port);
 }
 
 // A POST from another site could change the settings, open links or stop
 // the program; the page itself posts with its own origin or none.
 bool ownOrigin(const std::optional<std::string>& origin, std::uint16_t port) {
   if (!origin) return true;
+  constexpr std::string_view scheme = "http://";
   std::string lower = toLowerAscii(*origin);
-  std::string suffix = ":" + std::to_string(port);
-  return lower == "http://127.0.0.1" + suffix || lower == "http://localhost" + suffix;
+  return lower.starts_with(scheme) && ownHost(std::string_view(lower).substr(scheme.size()), port);
 }
 
 }  // namespace

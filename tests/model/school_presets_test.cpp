@@ -16,9 +16,9 @@ Config customConfig() {
   Config cfg;
   cfg.LoginURL = "https://login.example/";
   cfg.CheckinURL = "https://checkin.example/";
-  cfg.Option1Name = "A";
+  cfg.Option1Name = "Option A";
   cfg.Option1URL = "https://a.example/";
-  cfg.Option2Name = "B";
+  cfg.Option2Name = "Option B";
   cfg.Option2URL = "https://b.example/";
   cfg.Tool1Name = "T1";
   cfg.Tool1URL = "https://t1.example/";

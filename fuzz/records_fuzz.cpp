@@ -1,6 +1,7 @@
 // settings.json and state.json as start-up reads them, from any bytes: read
-// over the defaults, repaired, then written back. A save must always write a
-// file that parses and reads back as the very record that was saved.
+// over the defaults, repaired, then written back. A save must always write
+// text that parses and reads back as the very record that was saved. All in
+// memory: the file layer around the text only reads, writes and syncs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,35 +10,21 @@
 #include "fuzz_app.h"
 #include "model/config.h"
 #include "model/load_repairs.h"
-#include "model/record_file.h"
+#include "model/record_text.h"
 #include "model/state.h"
-#include "os/file.h"
 
 namespace tallywren::fuzz {
 namespace {
 
-const std::string& inputPath() {
-  static const std::string path = scratchFolder() + "/input.json";
-  return path;
-}
-
-const std::string& savedPath() {
-  static const std::string path = scratchFolder() + "/saved.json";
-  return path;
-}
-
-// Writes the record, reads the file back over a fresh record and writes that
-// again: the two records and the two files must be the same.
+// The record's text, read back over a fresh record and written again: the
+// two records and the two texts must be the same.
 template <class Record>
 void checkSaved(const Record& record, const Record& fresh) {
-  require(writeJSON(savedPath(), record).has_value(), "write failed");
-  auto first = readFile(savedPath());
-  require(first.has_value(), "saved file unreadable");
+  std::string first = recordText(record);
   Record reread = fresh;
-  require(readJSON(savedPath(), reread).has_value(), "saved file does not read back without error");
-  require(reread == record, "saved file reads back as another record");
-  require(writeJSON(savedPath(), reread).has_value(), "second write failed");
-  require(readFile(savedPath()) == first, "saving the read-back record wrote other text");
+  require(readRecordText(first, reread).has_value(), "saved text does not read back without error");
+  require(reread == record, "saved text reads back as another record");
+  require(recordText(reread) == first, "saving the read-back record wrote other text");
 }
 
 }  // namespace
@@ -47,12 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tallywren;
   using namespace tallywren::fuzz;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  require(writeFileAtomically(inputPath(), bytes, 0600).has_value(), "cannot write the input file");
 
   // As start-up does it: each record read over its defaults, whatever
   // error the read reports, then the settings repaired.
   Config cfg = defaultConfig();
-  (void)readJSON(inputPath(), cfg);
+  (void)readRecordText(bytes, cfg);
   checkSaved(cfg, defaultConfig());
   repairLoadedConfig(cfg);
   checkSaved(cfg, defaultConfig());
@@ -61,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(again == cfg, "repairing repaired settings changed them");
 
   State state;
-  (void)readJSON(inputPath(), state);
+  (void)readRecordText(bytes, state);
   checkSaved(state, State{});
   return 0;
 }

@@ -169,8 +169,8 @@ describe('the setup in windows of every size', () => {
   const windows = [
     { width: 1366, height: 768, fits: true },
     { width: 1280, height: 800, fits: true },
-    { width: 1366, height: 650, fits: true },
-    { width: 1280, height: 690, fits: true },
+    { width: 1366, height: 620, fits: true },
+    { width: 1280, height: 650, fits: true },
     { width: 1024, height: 480, fits: false },
     { width: 375, height: 800, fits: false },
     { width: 640, height: 360, fits: false },

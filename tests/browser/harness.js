@@ -9,8 +9,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import puppeteer from 'puppeteer-core';
+import { waitFor } from '../support/wait_for.js';
 
-export { sleep };
+export { sleep, waitFor };
 
 export const binary = process.env.TALLYWREN_BINARY;
 if (!binary) throw new Error('set TALLYWREN_BINARY to the tallywren program');
@@ -27,17 +28,6 @@ export const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.mi
 // NUL-separated, in a file named after the tool and the time of the call; the
 // real tools never run because PATH holds nothing but the stubs.
 const stubTools = ['xdg-open', 'notify-send', 'xdotool'];
-
-// Waits until `probe` returns something truthy and returns it.
-export async function waitFor(probe, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(20);
-  }
-}
 
 // The key of the school day running now: a day runs from 04:00 to 03:59 the
 // next morning and is named after the date it began on.

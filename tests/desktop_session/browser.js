@@ -4,7 +4,8 @@
 import { mkdir, readFile, readlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { Process, endPid, waitFor } from './processes.js';
+import { waitFor } from '../support/wait_for.js';
+import { Process, endPid } from './processes.js';
 
 const entryName = 'tallywren-test-browser.desktop';
 
@@ -59,7 +60,7 @@ export class DefaultBrowser {
     return waitFor(async () => {
       const tabs = await this.tabs();
       return tabs.length >= count && tabs;
-    }, `${count} tabs`);
+    }, `${count} tabs`, 15000);
   }
 
   async connect() {

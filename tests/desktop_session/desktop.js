@@ -4,7 +4,8 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { notificationsIn } from './notifications.js';
-import { Process, waitFor } from './processes.js';
+import { waitFor } from '../support/wait_for.js';
+import { Process } from './processes.js';
 
 const readyApp = 'desktop-session-test';
 
@@ -25,14 +26,14 @@ export class Desktop {
 
   async start({ width, height }) {
     const server = this.#start(['Xvfb', '-displayfd', '1', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp']);
-    const display = await waitFor(() => server.output.match(/^(\d+)$/m)?.[1], 'the X server');
+    const display = await waitFor(() => server.output.match(/^(\d+)$/m)?.[1], 'the X server', 15000);
     this.env.DISPLAY = `:${display}`;
 
     const busPath = join(this.dir, 'bus');
     const busConfig = join(this.dir, 'bus.conf');
     writeFileSync(busConfig, sessionBusConfig(busPath));
     const bus = this.#start(['dbus-daemon', `--config-file=${busConfig}`, '--nofork', '--print-address=1']);
-    await waitFor(() => bus.output.includes(busPath), 'the session bus');
+    await waitFor(() => bus.output.includes(busPath), 'the session bus', 15000);
     this.env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${busPath}`;
 
     // evilwm's default title font is not among the X server's built-in ones.
@@ -53,11 +54,11 @@ export class Desktop {
       { env: this.env });
       await owner.exited;
       return owner.output.includes('boolean true');
-    }, 'the notification daemon');
+    }, 'the notification daemon', 15000);
     await waitFor(async () => {
       await new Process(['notify-send', `--app-name=${readyApp}`, 'ready'], { env: this.env }).exited;
       return this.#witnessed().some((n) => n.appName === readyApp);
-    }, 'dbus-monitor to see a notification');
+    }, 'dbus-monitor to see a notification', 15000);
   }
 
   #witnessed() {

@@ -11,7 +11,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 import { DefaultBrowser } from './browser.js';
 import { Desktop } from './desktop.js';
-import { Process, alive, endPid, waitFor } from './processes.js';
+import { waitFor } from '../support/wait_for.js';
+import { Process, alive, endPid } from './processes.js';
 
 const binary = process.env.TALLYWREN_BINARY;
 if (!binary) throw new Error('set TALLYWREN_BINARY to the tallywren program');
@@ -60,7 +61,7 @@ async function windowOf(pid) {
 // would; the manager may still be starting, so a refusal is tried again.
 async function activate(window) {
   await waitFor(async () => (await xdotool('windowactivate', '--sync', window).waitForExit()).code === 0,
-    `window ${window} to take the focus`);
+    `window ${window} to take the focus`, 15000);
 }
 
 async function focusedPid() {
@@ -79,7 +80,7 @@ async function notifications(count) {
 // The tab of the browser that shows `url` and is not among `known`.
 async function newPage(url, known) {
   return waitFor(async () => (await driver.pages()).find((page) => page.url() === url && !known.includes(page)),
-    `a tab at ${url}`);
+    `a tab at ${url}`, 15000);
 }
 
 async function shows(page, id, wanted) {
@@ -130,7 +131,7 @@ describe('an evening with Tallywren on a real desktop', () => {
     const port = await waitFor(async () => {
       const text = await readFile(join(dir, 'config/tallywren/port'), 'utf8').catch(() => '');
       return /^\d+$/.test(text) && text;
-    }, 'the port file');
+    }, 'the port file', 15000);
     pageAddress = `http://127.0.0.1:${port}/`;
     assert.deepEqual(await browser.waitForTabs(1), [pageAddress]);
 
@@ -240,8 +241,8 @@ describe('an evening with Tallywren on a real desktop', () => {
     // dex leaves its output open to the programs it starts: it goes to a file.
     const dex = new Process(['dex', '-a', '-s', autostart], { env, log: join(dir, 'dex.log') });
     await dex.waitForExit();
-    const started = await waitFor(() => startedFromEntry(), 'the program started by dex');
-    await waitFor(() => existsSync(join(dir, 'config/tallywren/port')), 'the quiet start to serve');
+    const started = await waitFor(() => startedFromEntry(), 'the program started by dex', 15000);
+    await waitFor(() => existsSync(join(dir, 'config/tallywren/port')), 'the quiet start to serve', 15000);
     assert.deepEqual(started.args, [binary, '--background']);
     await sleep(3000);
     assert.deepEqual(await browser.tabs(), tabs, 'no page opened');

@@ -1,18 +1,7 @@
 // Programs the test starts and ends itself, each by its process id.
 import { spawn } from 'node:child_process';
 import { closeSync, openSync, readFileSync } from 'node:fs';
-import { setTimeout as sleep } from 'node:timers/promises';
-
-// Waits until `probe` returns something truthy and returns it.
-export async function waitFor(probe, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
+import { waitFor } from '../support/wait_for.js';
 
 export class Process {
   // Starts argv[0] (looked up on env.PATH) with its output going to the file

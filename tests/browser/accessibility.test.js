@@ -5,8 +5,8 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  Program, artifactsDir, axeScript, browserName, closePage, isChecked, launchBrowser, loaded, named, openPage,
-  quietSettings, text,
+  Program, artifactsDir, axeScript, browserName, closePage, fill, isChecked, launchBrowser, loaded, named, openPage,
+  quietSettings, sleep, text,
 } from './harness.js';
 
 let browser;
@@ -272,11 +272,13 @@ describe('screenshots', () => {
       await page.waitForFunction(() => document.getElementById('settingsBox').open);
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: join(artifactsDir, `settings-${width}x${height}.png`), fullPage: true });
+      // Back to the first button with the keyboard, so that it shows its focus.
       await page.focus('#checkedInBtn');
+      await page.keyboard.press('Tab');
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
-      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'checkedInBtn');
       await page.screenshot({ path: join(artifactsDir, `focus-${width}x${height}.png`) });
       await closePage(page);
     });
@@ -285,6 +287,23 @@ describe('screenshots', () => {
       const page = await openPage(browser, fresh, { viewport: { width, height } });
       await loaded(page);
       await page.screenshot({ path: join(artifactsDir, `setup-${width}x${height}.png`) });
+      await closePage(page);
+    });
+
+    test(`a refused save's answer at ${width}×${height}`, async () => {
+      const page = await openPage(browser, program, { viewport: { width, height } });
+      await loaded(page);
+      await page.click('#settingsBtn');
+      await fill(page, '#reminderMinutes', '0');
+      await page.$eval('#saveBtn', (el) => el.scrollIntoView({ block: 'end' }));
+      await page.focus('#saveBtn');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => {
+        const box = document.getElementById('msg').getBoundingClientRect();
+        return document.getElementById('msg').textContent && box.top > -1 && box.bottom < window.innerHeight + 1;
+      });
+      await sleep(800);
+      await page.screenshot({ path: join(artifactsDir, `refused-save-${width}x${height}.png`) });
       await closePage(page);
     });
   }

@@ -26,10 +26,11 @@ async function inView(page, id) {
   return page.evaluate(lineInView, id);
 }
 
-// Presses a button with the keyboard: a driver's click may scroll the window
-// itself, which would hide what the page does.
+// Presses a button with the keyboard: a driver's click, or focusing a button
+// that sticks out of the window by a fraction of a pixel, may scroll the
+// window itself, which would hide what the page does.
 async function press(page, selector) {
-  await page.focus(selector);
+  await page.$eval(selector, (el) => el.focus({ preventScroll: true }));
   await page.keyboard.press('Enter');
 }
 

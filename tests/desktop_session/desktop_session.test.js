@@ -45,6 +45,7 @@ let browser;
 let driver;
 const windows = [];
 let program;
+let quietStart;
 
 function xdotool(...args) {
   return new Process(['xdotool', ...args], { env });
@@ -114,6 +115,7 @@ before(async () => {
 
 after(async () => {
   if (program?.running) await program.end();
+  if (quietStart) await endPid(quietStart.pid);
   for (const window of windows) await window.end();
   await browser?.end();
   await desktop?.stop();
@@ -235,19 +237,17 @@ describe('an evening with Tallywren on a real desktop', () => {
     assert.equal((await on.waitForExit()).code, 0);
     const autostart = join(dir, 'config/autostart');
     assert.ok(existsSync(join(autostart, 'Tallywren.desktop')));
-    await rm(join(dir, 'config/tallywren/port'), { force: true });
+    assert.equal(existsSync(join(dir, 'config/tallywren/port')), false, 'the exit removed the port file');
 
     const tabs = await browser.tabs();
     // dex leaves its output open to the programs it starts: it goes to a file.
     const dex = new Process(['dex', '-a', '-s', autostart], { env, log: join(dir, 'dex.log') });
     await dex.waitForExit();
-    const started = await waitFor(() => startedFromEntry(), 'the program started by dex', 15000);
+    quietStart = await waitFor(() => startedFromEntry(), 'the program started by dex', 15000);
     await waitFor(() => existsSync(join(dir, 'config/tallywren/port')), 'the quiet start to serve', 15000);
-    assert.deepEqual(started.args, [binary, '--background']);
+    assert.deepEqual(quietStart.args, [binary, '--background']);
     await sleep(3000);
     assert.deepEqual(await browser.tabs(), tabs, 'no page opened');
-    await endPid(started.pid);
-    assert.equal(alive(started.pid), false);
   });
 });
 

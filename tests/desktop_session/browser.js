@@ -65,7 +65,7 @@ export class DefaultBrowser {
 
   async connect() {
     this.driver = await puppeteer.connect({
-      browserURL: `http://127.0.0.1:${await this.#port()}`, defaultViewport: null,
+      browserURL: `http://127.0.0.1:${await this.#port()}`, defaultViewport: null, protocolTimeout: 30000,
     });
     return this.driver;
   }

@@ -84,8 +84,22 @@ async function newPage(url, known) {
     `a tab at ${url}`, 15000);
 }
 
+// Waits on changes to the page rather than on its frames: a tab in the
+// background draws none.
 async function shows(page, id, wanted) {
-  await page.waitForFunction((i, w) => document.getElementById(i).textContent === w, { timeout: 10000 }, id, wanted);
+  await page.waitForFunction((i, w) => document.getElementById(i).textContent === w,
+    { polling: 'mutation', timeout: 10000 }, id, wanted);
+}
+
+// Whether a process named as the editor runs anywhere on the machine: the
+// program watches them all, so one the test did not start would bring
+// reminders of its own.
+async function editorRunning() {
+  for (const pid of (await readdir('/proc')).filter((name) => /^\d+$/.test(name))) {
+    const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '')).trim().toLowerCase();
+    if (['code', 'code-insiders'].includes(name) && alive(Number(pid))) return true;
+  }
+  return false;
 }
 
 before(async () => {
@@ -106,6 +120,9 @@ before(async () => {
   // The editor that the program watches is whatever runs as `code`: a copy
   // of xterm, which names its process on its window as editors do.
   await copyFile('/usr/bin/xterm', join(bin, 'code'));
+
+  await waitFor(async () => !(await editorRunning()),
+    'other programs named code to end (this test needs to be the only one on the machine)', 60000);
 
   desktop = new Desktop(dir, env);
   await desktop.start(screen);
@@ -139,7 +156,7 @@ describe('an evening with Tallywren on a real desktop', () => {
 
     driver = await browser.connect();
     firstTab = await newPage(pageAddress, []);
-    await firstTab.waitForFunction(() => !document.getElementById('setup').hidden);
+    await firstTab.waitForFunction(() => !document.getElementById('setup').hidden, { polling: 'mutation' });
     // Seen in the real window: no scrolling needed to reach the button.
     const seen = await firstTab.evaluate(() => {
       const box = document.getElementById('setupBtn').getBoundingClientRect();
@@ -156,7 +173,7 @@ describe('an evening with Tallywren on a real desktop', () => {
     // Start at sign-in is turned on later, from the command line.
     await firstTab.click('#setupAuto');
     await firstTab.click('#setupBtn');
-    await firstTab.waitForFunction(() => document.getElementById('setup').hidden);
+    await firstTab.waitForFunction(() => document.getElementById('setup').hidden, { polling: 'mutation' });
   });
 
   test('a second start opens the page again and ends with status 0', async () => {

@@ -4,7 +4,10 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, artifactsDir, axeScript, launchBrowser, loaded, openPage, quietSettings, text } from './harness.js';
+import {
+  Program, artifactsDir, axeScript, browserName, closePage, fill, isChecked, launchBrowser, loaded, named, openPage,
+  quietSettings, sleep, text,
+} from './harness.js';
 
 let browser;
 before(async () => {
@@ -15,23 +18,30 @@ after(async () => { await browser?.close(); });
 
 const settings = quietSettings({ option1Name: 'Lab A', option2Name: 'Project B' });
 
-// The accessibility check's serious and critical findings, as readable lines.
+// Every finding of the accessibility check, whatever its impact, as readable lines.
 async function axeProblems(page) {
   await page.addScriptTag({ path: axeScript });
   const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  return violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  return violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
-// Chromium's own accessibility tree: role, name and description of each node.
-async function accessibilityTree(page) {
-  const session = await page.context().newCDPSession(page);
-  const { nodes } = await session.send('Accessibility.getFullAXTree');
-  await session.detach();
-  return nodes.filter((n) => !n.ignored).map((n) => ({
-    role: n.role?.value, name: n.name?.value ?? '', description: n.description?.value ?? '',
-  }));
+// What screen readers are told about an element beside its name. Chromium
+// shows its accessibility tree to the driver; Firefox shares none, so there
+// the text that the element's aria-describedby points to stands in.
+async function description(page, selector) {
+  const element = await page.$(selector);
+  if (browserName === 'chromium') {
+    const node = await page.accessibility.snapshot({ root: element, interestingOnly: false });
+    return node?.description ?? '';
+  }
+  return element.evaluate((el) => (el.getAttribute('aria-describedby') ?? '').split(' ')
+    .map((id) => document.getElementById(id)?.textContent ?? '').join(' '));
+}
+
+// The id of the element that the browser's accessibility tree names `name`.
+async function idNamed(page, name, role = null) {
+  const element = await page.$(named(name, role));
+  return element ? element.evaluate((el) => el.id) : null;
 }
 
 async function tabThrough(page, count) {
@@ -55,11 +65,11 @@ describe('main view and settings panel', () => {
     await loaded(page);
   });
   after(async () => {
-    await page?.context().close();
+    await closePage(page);
     await program?.stop();
   });
 
-  test('the accessibility check finds nothing serious on the main view', async () => {
+  test('the accessibility check finds nothing on the main view', async () => {
     assert.deepEqual(await axeProblems(page), []);
   });
 
@@ -72,15 +82,13 @@ describe('main view and settings panel', () => {
       'Not now — 15 min': 'Snoozes the next check-in reminder for 15 minutes. It does not mark you checked in.',
       Settings: 'Edit reminders, schedule, school links and Student tools.',
     };
-    const tree = await accessibilityTree(page);
     for (const [name, tip] of Object.entries(tips)) {
-      const node = tree.find((n) => n.role === 'button' && n.name === name);
-      assert.ok(node, `a button named "${name}"`);
-      assert.equal(node.description, tip, name);
+      const id = await idNamed(page, name, 'button');
+      assert.ok(id, `a button named "${name}"`);
+      assert.equal(await description(page, '#' + id), tip, name);
       // Mouse users see the same words as the badge's hover text.
-      const badge = page.getByRole('button', { name, exact: true }).locator('.tip');
-      assert.equal(await badge.getAttribute('title'), tip);
-      assert.equal(await badge.textContent(), 'i');
+      const badge = await page.$eval(`#${id} .tip`, (el) => [el.title, el.textContent]);
+      assert.deepEqual(badge, [tip, 'i']);
     }
   });
 
@@ -102,7 +110,7 @@ describe('main view and settings panel', () => {
     await page.waitForFunction(() => document.getElementById('msg').textContent === 'Done.');
     await page.waitForFunction(() => document.getElementById('pauseTag').textContent === 'Reminders paused');
     await page.focus('#pauseBtn');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => document.getElementById('pauseTag').textContent === 'Reminders active');
 
     await page.focus('#settingsBtn');
@@ -123,32 +131,33 @@ describe('main view and settings panel', () => {
     assert.equal(ring, 'rgb(170, 140, 255)');
 
     await page.focus('#scheduleEnabled');
-    const was = await page.isChecked('#scheduleEnabled');
-    await page.keyboard.press('Space');
-    assert.equal(await page.isChecked('#scheduleEnabled'), !was);
+    const was = await isChecked(page, '#scheduleEnabled');
+    await page.keyboard.press(' ');
+    assert.equal(await isChecked(page, '#scheduleEnabled'), !was);
     await page.focus('#cotDefaultsBtn');
     await page.keyboard.press('Enter');
     assert.equal(await text(page, 'msg'), 'CoT defaults loaded. Press Save settings.');
   });
 
   test('every field carries its label as its name', async () => {
-    const names = await page.evaluate(() => [...document.querySelectorAll('#settingsBox input, #settingsBox select')]
-      .map((el) => [el.id || el.getAttribute('aria-label'), el.labels?.[0]?.textContent.trim()
-        ?? el.getAttribute('aria-label')]));
-    const tree = await accessibilityTree(page);
-    const named = new Set(tree.map((n) => n.name));
-    for (const [field, label] of names) {
-      assert.ok(label, `${field} has a label`);
-      assert.ok(named.has(label), `${field} is announced as "${label}"`);
+    await page.evaluate(() => { document.getElementById('settingsBox').open = true; });
+    const unlabelled = await page.evaluate(() => [...document.querySelectorAll('#settingsBox input, #settingsBox select')]
+      .filter((el) => !(el.labels?.[0]?.textContent.trim() || el.getAttribute('aria-label')))
+      .map((el) => el.id || el.outerHTML));
+    assert.deepEqual(unlabelled, []);
+    // What the browser itself announces, for a field of each kind.
+    for (const [id, label, role] of [['startupDelayMinutes', 'Startup reminder delay (minutes)', 'spinbutton'],
+      ['typicalFinishTime', 'Typical finish time', 'textbox'], ['option1Url', 'Project / Check-in 1 URL', 'textbox'],
+      ['tool3Name', 'Tool 3 name', 'textbox'], ['schoolProvider', 'School', 'combobox'],
+      ['scheduleEnabled', 'Limit automatic work reminders to selected weekdays and hours', 'checkbox'],
+      ['day2', 'Wednesday', 'checkbox']]) {
+      assert.equal(await idNamed(page, label, role), id, label);
     }
-    for (const [id, label] of [['startupDelayMinutes', 'Startup reminder delay (minutes)'],
-      ['typicalFinishTime', 'Typical finish time'], ['option1Url', 'Project / Check-in 1 URL'],
-      ['tool3Name', 'Tool 3 name'], ['scheduleEnabled', 'Limit automatic work reminders to selected weekdays and hours']]) {
-      assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), id);
-    }
+    const wednesdayEnd = await page.$(named('Wednesday end', 'textbox'));
+    assert.equal(await wednesdayEnd?.evaluate((el) => el.getAttribute('data-end')), 'Wednesday');
   });
 
-  test('the accessibility check finds nothing serious with the settings open', async () => {
+  test('the accessibility check finds nothing with the settings open', async () => {
     await page.reload();
     await loaded(page);
     await page.click('#settingsBtn');
@@ -166,11 +175,11 @@ describe('setup overlay', () => {
     await loaded(page);
   });
   after(async () => {
-    await page?.context().close();
+    await closePage(page);
     await program?.stop();
   });
 
-  test('the accessibility check finds nothing serious on the setup', async () => {
+  test('the accessibility check finds nothing on the setup', async () => {
     assert.deepEqual(await axeProblems(page), []);
   });
 
@@ -183,13 +192,13 @@ describe('setup overlay', () => {
     assert.deepEqual(behind, [], `reached the page behind: ${seen}`);
     assert.deepEqual(seen.filter((id) => id !== 'body').slice(0, 7), ['setupSchool', 'setupDelay', 'setupAuto',
       'setupStartup', 'setupSmart', 'setupCheckout', 'setupBtn']);
-    const tree = await accessibilityTree(page);
-    assert.ok(tree.some((n) => n.role === 'checkbox' && n.name.startsWith('Start Tallywren automatically')));
-    assert.ok(tree.some((n) => n.role === 'dialog' && n.name === 'Welcome to Tallywren'));
+    assert.equal(await idNamed(page,
+      'Start Tallywren automatically Launch quietly when you sign in to Linux.', 'checkbox'), 'setupAuto');
+    assert.equal(await idNamed(page, 'Welcome to Tallywren', 'dialog'), 'setup');
 
     await page.focus('#setupAuto');
-    await page.keyboard.press('Space');
-    assert.equal(await page.isChecked('#setupAuto'), false);
+    await page.keyboard.press(' ');
+    assert.equal(await isChecked(page, '#setupAuto'), false);
     await page.focus('#setupBtn');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('setup').hidden);
@@ -238,7 +247,7 @@ describe('layouts', () => {
       assert.ok(got.logo[0] <= w.maxLogo[0] && got.logo[1] <= w.maxLogo[1], `logo ${got.logo}`);
       assert.equal(got.overflow, false, 'nothing sticks out sideways');
       if (w.side) assert.equal(got.side, w.side);
-      await page.context().close();
+      await closePage(page);
     });
   }
 });
@@ -255,7 +264,7 @@ describe('screenshots', () => {
     await fresh?.stop();
   });
 
-  for (const [width, height] of [[1280, 900], [375, 800]]) {
+  for (const [width, height] of [[1366, 768], [375, 800]]) {
     test(`settings open at ${width}×${height}`, async () => {
       const page = await openPage(browser, program, { path: '/?mode=commit', viewport: { width, height } });
       await loaded(page);
@@ -263,18 +272,39 @@ describe('screenshots', () => {
       await page.waitForFunction(() => document.getElementById('settingsBox').open);
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: join(artifactsDir, `settings-${width}x${height}.png`), fullPage: true });
+      // Back to the first button with the keyboard, so that it shows its focus.
       await page.focus('#checkedInBtn');
-      await page.keyboard.press('Shift+Tab');
       await page.keyboard.press('Tab');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'checkedInBtn');
       await page.screenshot({ path: join(artifactsDir, `focus-${width}x${height}.png`) });
-      await page.context().close();
+      await closePage(page);
     });
 
     test(`setup at ${width}×${height}`, async () => {
       const page = await openPage(browser, fresh, { viewport: { width, height } });
       await loaded(page);
       await page.screenshot({ path: join(artifactsDir, `setup-${width}x${height}.png`) });
-      await page.context().close();
+      await closePage(page);
+    });
+
+    test(`a refused save's answer at ${width}×${height}`, async () => {
+      const page = await openPage(browser, program, { viewport: { width, height } });
+      await loaded(page);
+      await page.click('#settingsBtn');
+      await fill(page, '#reminderMinutes', '0');
+      await page.$eval('#saveBtn', (el) => el.scrollIntoView({ block: 'end' }));
+      await page.focus('#saveBtn');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => {
+        const box = document.getElementById('msg').getBoundingClientRect();
+        return document.getElementById('msg').textContent && box.top > -1 && box.bottom < window.innerHeight + 1;
+      });
+      await sleep(800);
+      await page.screenshot({ path: join(artifactsDir, `refused-save-${width}x${height}.png`) });
+      await closePage(page);
     });
   }
 });

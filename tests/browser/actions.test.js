@@ -3,8 +3,10 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
+import { holdTimers, runTimers } from './held_timers.js';
 import {
-  Program, actionPosts, launchBrowser, loaded, openPage, quietSettings, schoolDayKey, statusLoads, text, waitFor,
+  Program, actionPosts, closePage, launchBrowser, loaded, nextMessage, openPage, quietSettings, respondJson,
+  schoolDayKey, sleep, statusLoads, text, waitFor,
 } from './harness.js';
 
 let browser;
@@ -30,7 +32,7 @@ describe('main buttons', () => {
     await loaded(page);
   });
   after(async () => {
-    await page?.context().close();
+    await closePage(page);
     await program?.stop();
   });
 
@@ -43,51 +45,52 @@ describe('main buttons', () => {
     assert.deepEqual(calls.at(-1), [url]);
   };
   const shows = (id, wanted) => async () => {
-    await page.waitForFunction(([i, w]) => document.getElementById(i).textContent === w, [id, wanted],
-      { timeout: 3000 }).catch(() => {});
+    await page.waitForFunction((i, w) => document.getElementById(i).textContent === w, { timeout: 3000 }, id, wanted)
+      .catch(() => {});
     assert.equal(await text(page, id), wanted);
   };
 
   // In order: each row's check sees the state the rows before it left.
   const buttons = [
-    { name: "I've checked in", action: 'checked-in', check: async () => {
+    { name: "I've checked in", id: 'checkedInBtn', action: 'checked-in', check: async () => {
       assert.equal((await program.readJson('state.json')).doneDate, schoolDayKey());
       await shows('todayText', 'Checked in — work reminders can continue')();
     } },
-    { name: "I've checked out", action: 'checked-out', check: async () => {
+    { name: "I've checked out", id: 'checkedOutBtn', action: 'checked-out', check: async () => {
       assert.equal((await program.readJson('state.json')).checkoutDate, schoolDayKey());
       await shows('todayText', 'Done for this school day')();
     } },
-    { name: 'Open school login', action: 'open-login', check: opened(links.loginUrl) },
-    { name: 'Lab A', action: 'open-option1', check: opened(links.option1Url) },
+    { name: 'Open school login', id: 'loginBtn', action: 'open-login', check: opened(links.loginUrl) },
+    { name: 'Lab A', id: 'o1', action: 'open-option1', check: opened(links.option1Url) },
     // No link of its own: the shared check-in link stands in.
-    { name: 'Check-in 2', action: 'open-option2', check: opened(links.checkinUrl) },
-    { name: 'Not now — 15 min', action: 'remind-15', check: async () => {} },
-    { name: 'Print', action: 'open-tool1', check: opened(links.tool1Url) },
-    { name: 'Top up', action: 'open-tool2', check: opened(links.tool2Url) },
-    { name: 'Library', action: 'open-tool3', check: opened(links.tool3Url) },
-    { name: 'Enable start at sign-in', action: 'autostart-on', check: async () => {
+    { name: 'Check-in 2', id: 'o2', action: 'open-option2', check: opened(links.checkinUrl) },
+    { name: 'Not now — 15 min', id: 'snoozeBtn', action: 'remind-15', check: async () => {} },
+    { name: 'Print', id: 't1', action: 'open-tool1', check: opened(links.tool1Url) },
+    { name: 'Top up', id: 't2', action: 'open-tool2', check: opened(links.tool2Url) },
+    { name: 'Library', id: 't3', action: 'open-tool3', check: opened(links.tool3Url) },
+    { name: 'Enable start at sign-in', id: 'autoBtn', action: 'autostart-on', check: async () => {
       assert.equal(existsSync(program.autostartPath), true);
       await shows('autoBtn', 'Disable start at sign-in')();
     } },
-    { name: 'Disable start at sign-in', action: 'autostart-off', check: async () => {
+    { name: 'Disable start at sign-in', id: 'autoBtn', action: 'autostart-off', check: async () => {
       assert.equal(existsSync(program.autostartPath), false);
       await shows('autoBtn', 'Enable start at sign-in')();
     } },
-    { name: 'Pause / resume reminders', action: 'toggle-pause', check: shows('pauseTag', 'Reminders paused') },
-    { name: 'Pause / resume reminders', action: 'toggle-pause', check: shows('pauseTag', 'Reminders active') },
+    { name: 'Pause / resume reminders', id: 'pauseBtn', action: 'toggle-pause', check: shows('pauseTag', 'Reminders paused') },
+    { name: 'Pause / resume reminders', id: 'pauseBtn', action: 'toggle-pause', check: shows('pauseTag', 'Reminders active') },
   ];
 
-  for (const { name, action, check } of buttons) {
+  for (const { name, id, action, check } of buttons) {
     test(`"${name}" posts ${action}, says Done. and loads the status again`, async () => {
       await page.evaluate(() => { document.getElementById('msg').textContent = ''; });
-      const postsBefore = actionPosts(page).length;
+      const postsBefore = (await actionPosts(page)).length;
       const loadsBefore = statusLoads(page).length;
-      await page.getByRole('button', { name, exact: true }).click();
+      assert.equal(await page.$eval('#' + id, (el) => el.firstChild.textContent), name);
+      await page.click('#' + id);
       await page.waitForFunction(() => document.getElementById('msg').textContent === 'Done.');
       await waitFor(() => statusLoads(page).length > loadsBefore, 'the status load after the action');
-      await page.waitForLoadState('networkidle');
-      assert.deepEqual(actionPosts(page).slice(postsBefore), [{ action }]);
+      await page.waitForNetworkIdle({ idleTime: 200 });
+      assert.deepEqual((await actionPosts(page)).slice(postsBefore), [{ action }]);
       assert.equal(statusLoads(page).length, loadsBefore + 1);
       await check();
     });
@@ -102,10 +105,9 @@ describe('main buttons', () => {
       databases: (await indexedDB.databases()).length,
     }));
     assert.deepEqual(kept, { cookie: '', local: 0, session: 0, databases: 0 });
-    const stored = await page.context().storageState();
-    assert.deepEqual(stored.cookies, []);
+    assert.deepEqual(await page.browserContext().cookies(), []);
     // Every asset the page shows came from the program itself.
-    const logos = await page.locator('img').evaluateAll((imgs) => imgs.map((img) => [img.src, img.naturalWidth > 0]));
+    const logos = await page.$$eval('img', (imgs) => imgs.map((img) => [img.src, img.naturalWidth > 0]));
     for (const [src, ok] of logos) {
       assert.equal(new URL(src).origin, own);
       assert.equal(ok, true, `${src} loaded`);
@@ -119,17 +121,10 @@ describe('timing of the status loads', () => {
   before(async () => { program = await Program.start({ settings: quietSettings({ ...links, checkinUrl: '' }) }); });
   after(async () => { await program?.stop(); });
 
-  // The page's clock is held still, so only the test moves its timers on.
+  // The page's timers are held, so only the test moves them on.
   async function heldPage() {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    page.requests = [];
-    page.on('request', (r) => page.requests.push({ method: r.method(), url: r.url(), body: r.postData() }));
-    const start = Date.now();
-    await page.clock.install({ time: start });
-    await page.goto(program.url);
+    const page = await openPage(browser, program, { beforeStart: holdTimers });
     await loaded(page);
-    await page.clock.pauseAt(start + 60_000);
     return page;
   }
 
@@ -138,16 +133,16 @@ describe('timing of the status loads', () => {
     const loads = statusLoads(page).length;
     await page.click('#pauseBtn');
     await page.waitForFunction(() => document.getElementById('msg').textContent === 'Done.');
-    await page.clock.runFor(119);
-    await page.waitForTimeout(300);
+    await runTimers(page, 119);
+    await sleep(300);
     assert.equal(statusLoads(page).length, loads, 'no load before 120 ms');
-    await page.clock.runFor(1);
+    await runTimers(page, 1);
     await waitFor(() => statusLoads(page).length === loads + 1, 'the load at 120 ms');
-    await page.clock.runFor(10 * 60_000);
-    await page.waitForTimeout(300);
+    await runTimers(page, 10 * 60_000);
+    await sleep(300);
     assert.equal(statusLoads(page).length, loads + 1, 'and no further loads');
     await program.post({ action: 'toggle-pause' });
-    await page.context().close();
+    await closePage(page);
   });
 
   test('a failed action loads nothing', async () => {
@@ -156,10 +151,10 @@ describe('timing of the status loads', () => {
     await page.click('#o2');
     await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
     assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
-    await page.clock.runFor(5000);
-    await page.waitForTimeout(300);
+    await runTimers(page, 5000);
+    await sleep(300);
     assert.equal(statusLoads(page).length, loads);
-    await page.context().close();
+    await closePage(page);
   });
 
   test('a save loads the status at once', async () => {
@@ -169,7 +164,7 @@ describe('timing of the status loads', () => {
     await page.click('#saveBtn');
     await page.waitForFunction(() => document.getElementById('msg').textContent === 'Settings saved.');
     await waitFor(() => statusLoads(page).length === loads + 1, 'the load after the save');
-    await page.context().close();
+    await closePage(page);
   });
 });
 
@@ -183,7 +178,7 @@ describe('failing actions', () => {
       await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
       assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
       assert.deepEqual(await program.calls('xdg-open'), []);
-      await page.context().close();
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -194,16 +189,14 @@ describe('failing actions', () => {
     try {
       const page = await openPage(browser, program);
       await loaded(page);
-      const [reply] = await Promise.all([
-        page.waitForResponse((r) => r.url().endsWith('/api/action')),
-        page.click('#t1'),
-      ]);
-      assert.equal(reply.status(), 400);
-      const { error } = await reply.json();
-      assert.ok(error, 'the program gives a reason');
-      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
-      assert.equal(await text(page, 'msg'), error);
-      await page.context().close();
+      await page.click('#t1');
+      const shown = await nextMessage(page);
+      // The same action asked again gives the program's reason.
+      const reply = await program.post({ action: 'open-tool1' });
+      assert.equal(reply.status, 400);
+      assert.ok(reply.body.error, 'the program gives a reason');
+      assert.equal(shown, reply.body.error);
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -211,23 +204,21 @@ describe('failing actions', () => {
 
   // Replies the real program never gives, to see how the page copes.
   const replies = [
-    { what: 'no error member', reply: { status: 400, json: { ok: false } }, shown: 'Request failed' },
-    { what: 'an empty error', reply: { status: 500, json: { error: '', ok: false } }, shown: 'Request failed' },
-    { what: 'an error on a 403', reply: { status: 403, json: { error: 'not here' } }, shown: 'not here' },
+    { what: 'no error member', status: 400, json: { ok: false }, shown: 'Request failed' },
+    { what: 'an empty error', status: 500, json: { error: '', ok: false }, shown: 'Request failed' },
+    { what: 'an error on a 403', status: 403, json: { error: 'not here' }, shown: 'not here' },
   ];
-  for (const { what, reply, shown } of replies) {
+  for (const { what, status, json, shown } of replies) {
     test(`a failed reply with ${what} shows "${shown}"`, async () => {
       const program = await Program.start();
       try {
-        const context = await browser.newContext();
-        await context.route('**/api/action', (route) => route.fulfill(reply));
-        const page = await context.newPage();
-        await page.goto(program.url);
+        const page = await openPage(browser, program, {
+          routes: { '/api/action': (request) => respondJson(request, status, json) },
+        });
         await loaded(page);
         await page.click('#checkedInBtn');
-        await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
-        assert.equal(await text(page, 'msg'), shown);
-        await context.close();
+        assert.equal(await nextMessage(page), shown);
+        await closePage(page);
       } finally {
         await program.stop();
       }
@@ -237,20 +228,19 @@ describe('failing actions', () => {
   test('a reply that is not JSON shows the browser\'s own error text', async () => {
     const program = await Program.start();
     try {
-      const context = await browser.newContext();
-      await context.route('**/api/action', (route) =>
-        route.fulfill({ status: 403, contentType: 'text/plain', body: 'forbidden\n' }));
-      const page = await context.newPage();
-      await page.goto(program.url);
+      const page = await openPage(browser, program, {
+        routes: {
+          '/api/action': (request) => request.respond({ status: 403, contentType: 'text/plain', body: 'forbidden\n' }),
+        },
+      });
       await loaded(page);
       await page.click('#checkedInBtn');
-      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
-      const shown = await text(page, 'msg');
+      const shown = await nextMessage(page);
       const browserText = await page.evaluate(() => {
         try { JSON.parse('forbidden\n'); } catch (error) { return error.message; }
       });
       assert.equal(shown, browserText);
-      await context.close();
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -263,7 +253,7 @@ test('"Exit Tallywren" says the program is closing, and it ends', async () => {
     const page = await openPage(browser, program);
     await loaded(page);
     const loads = statusLoads(page).length;
-    await page.getByRole('button', { name: 'Exit Tallywren' }).click();
+    await page.click('#exitBtn');
     await page.waitForFunction(() => document.getElementById('msg').textContent === 'Tallywren is closing…');
     const { code, signal } = await Promise.race([
       program.exited,
@@ -271,12 +261,43 @@ test('"Exit Tallywren" says the program is closing, and it ends', async () => {
     ]);
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
     assert.equal(existsSync(`${program.dataDir}/port`), false);
-    await page.waitForTimeout(300);
+    await sleep(300);
     assert.equal(statusLoads(page).length, loads, 'no reload after exit');
-    assert.deepEqual(actionPosts(page), [{ action: 'exit' }]);
+    assert.deepEqual(await actionPosts(page), [{ action: 'exit' }]);
     assert.equal(await text(page, 'msg'), 'Tallywren is closing…');
-    await page.context().close();
+    await closePage(page);
   } finally {
     await program.stop();
+  }
+});
+
+describe('a tab left open after the program stopped', () => {
+  const notRunning = 'Tallywren is not running. Start it again to use this page.';
+  // Each row presses a button whose request then finds nobody listening.
+  const presses = [
+    { what: 'a main button', press: (page) => page.click('#pauseBtn'), line: 'msg' },
+    { what: 'Save settings', press: async (page) => {
+      await page.click('#settingsBtn');
+      await page.click('#saveBtn');
+    }, line: 'msg' },
+    { what: 'the setup\'s button', settings: { onboardingComplete: false },
+      press: (page) => page.click('#setupBtn'), line: 'setupMsg' },
+  ];
+
+  for (const { what, settings = quietSettings(), press, line } of presses) {
+    test(`says the program is not running when ${what} is pressed`, async () => {
+      const program = await Program.start({ settings });
+      try {
+        const page = await openPage(browser, program);
+        await loaded(page);
+        assert.equal((await program.post({ action: 'exit' })).status, 200);
+        await program.exited;
+        await press(page);
+        assert.equal(await nextMessage(page, line), notRunning);
+        await closePage(page);
+      } finally {
+        await program.stop();
+      }
+    });
   }
 });

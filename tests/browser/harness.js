@@ -1,37 +1,33 @@
 // Starts the real program in a temp home with stub desktop tools, and a
-// headless Chromium to drive its page.
+// headless browser to drive its page: Chromium or Firefox ESR, as
+// TALLYWREN_TEST_BROWSER says, both through puppeteer-core.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
+import { waitFor } from '../support/wait_for.js';
+
+export { sleep, waitFor };
 
 export const binary = process.env.TALLYWREN_BINARY;
 if (!binary) throw new Error('set TALLYWREN_BINARY to the tallywren program');
 
-export const artifactsDir =
-  process.env.TALLYWREN_BROWSER_ARTIFACTS || join(tmpdir(), 'tallywren-browser-artifacts');
+export const browserName = process.env.TALLYWREN_TEST_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(browserName)) throw new Error(`no browser called ${browserName}`);
 
-export const axeScript = fileURLToPath(new URL('node_modules/axe-core/axe.min.js', import.meta.url));
+export const artifactsDir = join(
+  process.env.TALLYWREN_BROWSER_ARTIFACTS || join(tmpdir(), 'tallywren-browser-artifacts'), browserName);
+
+export const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 // The desktop tools the program may start. Each stub records its arguments,
 // NUL-separated, in a file named after the tool and the time of the call; the
 // real tools never run because PATH holds nothing but the stubs.
 const stubTools = ['xdg-open', 'notify-send', 'xdotool'];
-
-// Waits until `probe` returns something truthy and returns it.
-export async function waitFor(probe, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(20);
-  }
-}
 
 // The key of the school day running now: a day runs from 04:00 to 03:59 the
 // next morning and is named after the date it began on.
@@ -172,8 +168,20 @@ export class Program {
   }
 }
 
-export async function launchBrowser() {
-  return chromium.launch({
+// Motion.reduced starts a browser whose user asked for reduced motion.
+export const Motion = { full: 'full', reduced: 'reduced' };
+
+export async function launchBrowser({ motion = Motion.full } = {}) {
+  const reduced = motion === Motion.reduced;
+  if (browserName === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: true,
+      extraPrefsFirefox: reduced ? { 'ui.prefersReducedMotion': 1 } : {},
+    });
+  }
+  return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [
@@ -187,29 +195,62 @@ export async function launchBrowser() {
       '--disable-sync',
       '--disable-default-apps',
       '--disable-extensions',
+      ...(reduced ? ['--force-prefers-reduced-motion'] : []),
     ],
   });
 }
 
-// A fresh page with every request it makes recorded in `page.requests`.
-export async function openPage(browser, program, { path = '', viewport = { width: 1280, height: 900 } } = {}) {
-  const context = await browser.newContext({ viewport });
+// Runs in the page before its own script: keeps the body of every request
+// the page sends, which not every browser tells its driver.
+function recordSentBodies() {
+  const send = window.fetch;
+  window.sentBodies = [];
+  window.fetch = function (resource, options) {
+    if (options && options.body) window.sentBodies.push(options.body);
+    return send.apply(this, arguments);
+  };
+}
+
+// A fresh page in a browser context of its own, with every request it makes
+// recorded in `page.requests`. `routes` maps a path to a function that
+// answers the page's requests for it (with request.respond or .abort).
+export async function openPage(browser, program, { path = '', viewport = { width: 1280, height: 900 }, routes = {},
+                                                   beforeStart = null } = {}) {
+  const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(recordSentBodies);
+  if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
   page.requests = [];
+  const routed = Object.keys(routes).length > 0;
+  if (routed) await page.setRequestInterception(true);
   page.on('request', (request) => {
-    page.requests.push({ method: request.method(), url: request.url(), body: request.postData(), at: Date.now() });
+    page.requests.push({ method: request.method(), url: request.url(), at: Date.now() });
+    if (!routed) return;
+    const answer = routes[new URL(request.url()).pathname];
+    if (answer) answer(request);
+    else request.continue();
   });
   await page.goto(new URL(path, program.url).href);
   return page;
+}
+
+export async function closePage(page) {
+  await page.browserContext().close();
+}
+
+// Answers a routed request as the program would, with a JSON body.
+export function respondJson(request, status, body) {
+  return request.respond({ status, contentType: 'application/json', body: JSON.stringify(body) });
 }
 
 export function statusLoads(page) {
   return page.requests.filter((r) => r.method === 'GET' && new URL(r.url).pathname === '/api/state');
 }
 
-export function actionPosts(page) {
-  return page.requests.filter((r) => r.method === 'POST' && new URL(r.url).pathname === '/api/action')
-    .map((r) => JSON.parse(r.body));
+// The actions the page posted since it was last loaded, oldest first.
+export async function actionPosts(page) {
+  return (await page.evaluate(() => window.sentBodies)).map((body) => JSON.parse(body));
 }
 
 // Waits for the first status load to have filled the page.
@@ -218,5 +259,61 @@ export async function loaded(page) {
 }
 
 export async function text(page, id) {
-  return page.locator('#' + id).textContent();
+  return page.$eval('#' + id, (el) => el.textContent);
+}
+
+export async function value(page, selector) {
+  return page.$eval(selector, (el) => el.value);
+}
+
+export async function isChecked(page, selector) {
+  return page.$eval(selector, (el) => el.checked);
+}
+
+export async function isVisible(page, selector) {
+  return page.$eval(selector, (el) => el.checkVisibility());
+}
+
+// Puts `text` in a field the way typing would: the field changes and says so.
+export async function fill(page, selector, text) {
+  await page.$eval(selector, (el, typed) => {
+    el.focus();
+    el.value = typed;
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  }, text);
+}
+
+export async function setChecked(page, selector, on) {
+  if ((await isChecked(page, selector)) !== on) await page.click(selector);
+}
+
+// A selector for the element that the browser's accessibility tree names
+// `name`, with `role` when given.
+export function named(name, role = null) {
+  return `::-p-aria([name=${JSON.stringify(name)}]${role ? `[role="${role}"]` : ''})`;
+}
+
+// Waits until the message line `id` reads something other than `old`.
+export async function nextMessage(page, id = 'msg', old = '') {
+  await page.waitForFunction((i, o) => document.getElementById(i).textContent !== o, {}, id, old);
+  return text(page, id);
+}
+
+// Another tab in front of `page`, which the browser then reports hidden.
+// A hidden page draws no frames, so it is asked from here, not from within.
+async function waitForVisibility(page, state) {
+  await waitFor(async () => (await page.evaluate(() => document.visibilityState)) === state, `a ${state} page`);
+}
+
+export async function hide(page) {
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  await waitForVisibility(page, 'hidden');
+  return other;
+}
+
+export async function show(page) {
+  await page.bringToFront();
+  await waitForVisibility(page, 'visible');
 }

@@ -5,7 +5,8 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  Program, actionPosts, launchBrowser, loaded, openPage, quietSettings, text, waitFor, weekdays,
+  Program, actionPosts, closePage, fill, isChecked, launchBrowser, loaded, nextMessage, openPage, quietSettings,
+  setChecked, sleep, text, value, waitFor, weekdays,
 } from './harness.js';
 
 let browser;
@@ -39,16 +40,17 @@ async function form(page) {
   }, [formFields, toggles]);
 }
 
+const dayBox = (day) => `#week [data-day="${day}"]`;
+
 async function setTimes(page, day, start, end) {
-  await page.getByRole('textbox', { name: `${day} start`, exact: true }).fill(start);
-  await page.getByRole('textbox', { name: `${day} end`, exact: true }).fill(end);
+  await fill(page, `#week [data-start="${day}"]`, start);
+  await fill(page, `#week [data-end="${day}"]`, end);
 }
 
 async function saveAndWait(page) {
   await page.evaluate(() => { document.getElementById('msg').textContent = ''; });
-  await page.getByRole('button', { name: 'Save settings' }).click();
-  await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
-  return text(page, 'msg');
+  await page.click('#saveBtn');
+  return nextMessage(page);
 }
 
 test('settings go out as typed, come back after a reload and reach settings.json', async () => {
@@ -67,12 +69,12 @@ test('settings go out as typed, come back after a reload and reach settings.json
       tool3Url: 'https://library.school.test', cooldownMinutes: '90', reminderMinutes: '30',
       startupDelayMinutes: '7', typicalFinishTime: ' 16:30 ',
     };
-    for (const [id, value] of Object.entries(typed)) await page.fill('#' + id, value);
-    await page.selectOption('#schoolProvider', 'cot');
-    await page.getByLabel('Smart reminder when I start working in VS Code').check();
-    await page.getByLabel('Limit automatic work reminders to selected weekdays and hours').check();
-    await page.getByRole('checkbox', { name: 'Monday', exact: true }).check();
-    await page.getByRole('checkbox', { name: 'Wednesday', exact: true }).check();
+    for (const [id, text] of Object.entries(typed)) await fill(page, '#' + id, text);
+    await page.select('#schoolProvider', 'cot');
+    await setChecked(page, '#smartReminderEnabled', true);
+    await setChecked(page, '#scheduleEnabled', true);
+    await setChecked(page, dayBox('Monday'), true);
+    await setChecked(page, dayBox('Wednesday'), true);
     // Times go out untrimmed and unchecked.
     await setTimes(page, 'Monday', ' 08:30', '15:00 ');
     await setTimes(page, 'Wednesday', '10:00', '18:00');
@@ -94,7 +96,7 @@ test('settings go out as typed, come back after a reload and reach settings.json
       startupReminderEnabled: false, checkoutReminderEnabled: false, onboardingComplete: true,
       scheduleEnabled: true, weeklySchedule: schedule,
     };
-    const [post] = actionPosts(page);
+    const [post] = await actionPosts(page);
     assert.equal(post.action, 'save-settings');
     // The members go out in this order, the schedule last.
     assert.deepEqual(Object.keys(post.config), Object.keys(sent));
@@ -112,7 +114,7 @@ test('settings go out as typed, come back after a reload and reach settings.json
     assert.deepEqual(shown, expected);
     assert.deepEqual(await page.evaluate(() => ['o1', 'o2', 't1', 't2', 't3']
       .map((id) => document.getElementById(id).textContent)), ['Lab A', 'Studio', 'Printing', 'Credit', 'Books']);
-    await page.context().close();
+    await closePage(page);
   } finally {
     await program.stop();
   }
@@ -126,7 +128,7 @@ describe('a refused save', () => {
     page = await openPage(browser, program);
   });
   after(async () => {
-    await page?.context().close();
+    await closePage(page);
     await program?.stop();
   });
 
@@ -144,24 +146,24 @@ describe('a refused save', () => {
     { id: 'tool3Name', value: '   ', sent: '', message: 'student tool names cannot be empty' },
   ];
 
-  for (const { id, value, sent, message } of cases) {
-    test(`${id} "${value}" shows "${message}" and keeps the edits`, async () => {
+  for (const { id, value: typed, sent, message } of cases) {
+    test(`${id} "${typed}" shows "${message}" and keeps the edits`, async () => {
       const before = await readFile(join(program.dataDir, 'settings.json'), 'utf8');
       await page.reload();
       await loaded(page);
       await openSettings(page);
-      await page.fill('#option2Name', 'Unsaved edit');
-      await page.getByRole('checkbox', { name: 'Friday', exact: true }).check();
-      await page.fill('#' + id, value);
-      const posts = actionPosts(page).length;
+      await fill(page, '#option2Name', 'Unsaved edit');
+      await setChecked(page, dayBox('Friday'), true);
+      await fill(page, '#' + id, typed);
 
       assert.equal(await saveAndWait(page), message);
 
-      assert.equal(actionPosts(page).at(-1).config[id], sent);
-      assert.equal(actionPosts(page).length, posts + 1);
-      assert.equal(await page.inputValue('#' + id), value);
-      assert.equal(await page.inputValue('#option2Name'), 'Unsaved edit');
-      assert.equal(await page.getByRole('checkbox', { name: 'Friday', exact: true }).isChecked(), true);
+      const posts = await actionPosts(page);
+      assert.equal(posts.length, 1);
+      assert.equal(posts[0].config[id], sent);
+      assert.equal(await value(page, '#' + id), typed);
+      assert.equal(await value(page, '#option2Name'), 'Unsaved edit');
+      assert.equal(await isChecked(page, dayBox('Friday')), true);
       assert.equal(await readFile(join(program.dataDir, 'settings.json'), 'utf8'), before);
     });
   }
@@ -177,16 +179,17 @@ describe('school presets', () => {
   const presetKeys = ['loginUrl', 'tool1Name', 'tool1Url', 'tool2Name', 'tool2Url', 'tool3Name', 'tool3Url'];
 
   for (const [code, label, start] of [['pow', 'PoW', 'cot'], ['cot', 'CoT', 'pow']]) {
+    const button = `#${code}DefaultsBtn`;
     test(`"Use ${label} defaults" fills the form with the program's own ${label} preset and sends nothing`, async () => {
       const program = await Program.start({ settings: quietSettings({ ...custom, schoolProvider: start }) });
       try {
         const page = await openPage(browser, program);
         await loaded(page);
         await openSettings(page);
-        await page.fill('#option2Name', 'Unsaved edit');
+        await fill(page, '#option2Name', 'Unsaved edit');
         const before = await form(page);
 
-        await page.getByRole('button', { name: `Use ${label} defaults` }).click();
+        await page.click(button);
 
         assert.equal(await text(page, 'msg'), `${label} defaults loaded. Press Save settings.`);
         const after = await form(page);
@@ -195,15 +198,15 @@ describe('school presets', () => {
         const unchanged = { ...after };
         for (const key of [...presetKeys, 'schoolProvider']) unchanged[key] = before[key];
         assert.deepEqual(unchanged, before);
-        await page.waitForTimeout(200);
-        assert.deepEqual(actionPosts(page), []);
+        await sleep(200);
+        assert.deepEqual(await actionPosts(page), []);
 
         // The page's table matches what the program applies for the same school.
         assert.equal((await program.post({ action: 'apply-school-defaults', schoolProvider: code })).status, 200);
         const { config } = await program.status();
         for (const key of presetKeys) assert.equal(after[key], config[key], key);
         assert.ok(after.loginUrl.startsWith('https://') && !after.loginUrl.includes('@'));
-        await page.context().close();
+        await closePage(page);
       } finally {
         await program.stop();
       }
@@ -218,21 +221,21 @@ test('the reload after an action drops unsaved edits and resets the setup fields
     const page = await openPage(browser, program);
     await loaded(page);
     await openSettings(page);
-    await page.fill('#option1Name', 'Unsaved');
-    await page.getByRole('button', { name: 'Use PoW defaults' }).click();
+    await fill(page, '#option1Name', 'Unsaved');
+    await page.click('#powDefaultsBtn');
     await page.evaluate(() => {
       document.getElementById('setupSchool').value = 'pow';
       document.getElementById('setupDelay').value = '44';
     });
     await page.click('#snoozeBtn');
-    await waitFor(async () => (await page.inputValue('#option1Name')) === 'Lab A', 'the refill', 3000)
+    await waitFor(async () => (await value(page, '#option1Name')) === 'Lab A', 'the refill', 3000)
       .catch(() => {});
-    assert.equal(await page.inputValue('#option1Name'), 'Lab A');
-    assert.equal(await page.inputValue('#schoolProvider'), 'cot');
-    assert.equal(await page.inputValue('#setupSchool'), 'cot');
-    assert.equal(await page.inputValue('#setupDelay'), '9');
+    assert.equal(await value(page, '#option1Name'), 'Lab A');
+    assert.equal(await value(page, '#schoolProvider'), 'cot');
+    assert.equal(await value(page, '#setupSchool'), 'cot');
+    assert.equal(await value(page, '#setupDelay'), '9');
     assert.equal(await text(page, 'msg'), 'Done.');
-    await page.context().close();
+    await closePage(page);
   } finally {
     await program.stop();
   }
@@ -241,24 +244,21 @@ test('the reload after an action drops unsaved edits and resets the setup fields
 test('a status load that fails after a save says why', async () => {
   const program = await Program.start();
   try {
-    const context = await browser.newContext();
     let loads = 0;
     // The first load goes through; every later one finds nobody listening.
-    await context.route('**/api/state', (route) => (loads++ === 0 ? route.continue() : route.abort('connectionrefused')));
-    const page = await context.newPage();
-    page.requests = [];
-    page.on('request', (r) => page.requests.push({ method: r.method(), url: r.url(), body: r.postData() }));
-    await page.goto(program.url);
+    const page = await openPage(browser, program, {
+      routes: {
+        '/api/state': (request) => (loads++ === 0 ? request.continue() : request.abort('connectionrefused')),
+      },
+    });
     await loaded(page);
     await openSettings(page);
-    await page.fill('#option1Name', 'Lab A');
-    await page.getByRole('button', { name: 'Save settings' }).click();
+    await fill(page, '#option1Name', 'Lab A');
+    await page.click('#saveBtn');
     await page.waitForFunction(() => !['', 'Settings saved.'].includes(document.getElementById('msg').textContent));
-    const failure = await page.evaluate(() => fetch('/api/state').then(() => '', (error) => error.message));
-    assert.ok(failure);
-    assert.equal(await text(page, 'msg'), failure);
+    assert.equal(await text(page, 'msg'), 'Tallywren is not running. Start it again to use this page.');
     assert.equal((await program.readJson('settings.json')).option1Name, 'Lab A');
-    await context.close();
+    await closePage(page);
   } finally {
     await program.stop();
   }

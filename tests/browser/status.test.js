@@ -2,8 +2,10 @@
 // labels and the reminder banner.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { holdTimers, pendingTimers, runTimers } from './held_timers.js';
 import {
-  Program, actionPosts, launchBrowser, loaded, openPage, quietSettings, statusLoads, text, weekdays,
+  Program, actionPosts, closePage, fill, hide, isVisible, launchBrowser, loaded, openPage, quietSettings,
+  respondJson, show, sleep, statusLoads, text, value, waitFor, weekdays,
 } from './harness.js';
 
 let browser;
@@ -11,7 +13,7 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 async function chip(page, id) {
-  return page.locator('#' + id).evaluate((el) => ({ text: el.textContent, done: el.classList.contains('ok') }));
+  return page.$eval('#' + id, (el) => ({ text: el.textContent, done: el.classList.contains('ok') }));
 }
 
 describe('status line and chips', () => {
@@ -45,7 +47,7 @@ describe('status line and chips', () => {
       assert.deepEqual(await chip(page, 'outTag'), day.outTag, what);
       assert.deepEqual(await chip(page, 'pauseTag'), { text: 'Reminders active', done: false }, what);
     }
-    await page.context().close();
+    await closePage(page);
   });
 
   test('the pause chip never takes the done state', async () => {
@@ -54,7 +56,7 @@ describe('status line and chips', () => {
     await loaded(page);
     assert.deepEqual(await chip(page, 'pauseTag'), { text: 'Reminders paused', done: false });
     await program.post({ action: 'toggle-pause' });
-    await page.context().close();
+    await closePage(page);
   });
 });
 
@@ -65,7 +67,7 @@ test('the start-at-sign-in button follows the sign-in entry', async () => {
       const page = await openPage(browser, program);
       await loaded(page);
       assert.equal(await text(page, 'autoBtn'), autostart ? 'Disable start at sign-in' : 'Enable start at sign-in');
-      await page.context().close();
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -75,14 +77,11 @@ test('the start-at-sign-in button follows the sign-in entry', async () => {
 test('before the status arrives the page shows its first labels and sends nothing', async () => {
   const program = await Program.start({ settings: quietSettings({ option1Name: 'Lab A', tool1Name: 'Scan' }) });
   try {
-    const context = await browser.newContext();
     // The status load fails outright; the page keeps what it showed and says nothing.
-    await context.route('**/api/state', (route) => route.abort('connectionrefused'));
-    const page = await context.newPage();
-    const posts = [];
-    page.on('request', (r) => { if (r.method() === 'POST') posts.push(r.url()); });
-    await page.goto(program.url);
-    await page.waitForLoadState('networkidle');
+    const page = await openPage(browser, program, {
+      routes: { '/api/state': (request) => request.abort('connectionrefused') },
+    });
+    await page.waitForNetworkIdle({ idleTime: 300 });
     const shown = await page.evaluate(() => Object.fromEntries(
       ['todayText', 'checkTag', 'outTag', 'pauseTag', 'o1', 'o2', 't1', 't2', 't3', 'autoBtn', 'msg']
         .map((id) => [id, document.getElementById(id).textContent])));
@@ -91,14 +90,14 @@ test('before the status arrives the page shows its first labels and sends nothin
       o1: 'Check-in 1', o2: 'Check-in 2', t1: 'Print', t2: 'Top up', t3: 'Library',
       autoBtn: 'Start at sign-in', msg: '',
     });
-    assert.equal(await page.locator('#settingsBox').evaluate((el) => el.open), false);
-    assert.equal(await page.locator('#setup').isHidden(), true);
+    assert.equal(await page.$eval('#settingsBox', (el) => el.open), false);
+    assert.equal(await isVisible(page, '#setup'), false);
 
     await page.click('#autoBtn');
-    await page.waitForTimeout(300);
-    assert.deepEqual(posts, []);
+    await sleep(300);
+    assert.deepEqual(page.requests.filter((r) => r.method === 'POST'), []);
     assert.equal(await text(page, 'msg'), '');
-    await context.close();
+    await closePage(page);
   } finally {
     await program.stop();
   }
@@ -119,7 +118,7 @@ describe('button labels', () => {
       const page = await openPage(browser, program);
       await loaded(page);
       assert.deepEqual(await labels(page), { o1: 'Lab A', o2: 'Studio', t1: 'Printing', t2: 'Credit', t3: 'Books' });
-      await page.context().close();
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -130,19 +129,19 @@ describe('button labels', () => {
     // load), so the served status is emptied on its way to the page.
     const program = await Program.start({ settings: quietSettings({ option1Name: '', option2Name: '' }) });
     try {
-      const context = await browser.newContext();
-      await context.route('**/api/state', async (route) => {
-        const reply = await route.fetch();
-        const status = await reply.json();
-        Object.assign(status.config, names);
-        await route.fulfill({ response: reply, json: status });
+      const page = await openPage(browser, program, {
+        routes: {
+          '/api/state': async (request) => {
+            const status = await program.status();
+            Object.assign(status.config, names);
+            await respondJson(request, 200, status);
+          },
+        },
       });
-      const page = await context.newPage();
-      await page.goto(program.url);
       await loaded(page);
       assert.deepEqual(await labels(page), fallbacks);
-      assert.equal(await page.inputValue('#tool1Name'), '');
-      await context.close();
+      assert.equal(await value(page, '#tool1Name'), '');
+      await closePage(page);
     } finally {
       await program.stop();
     }
@@ -162,16 +161,16 @@ test('names, links and day names holding markup show as plain text', async () =>
     await loaded(page);
     for (const id of ['o1', 't1']) {
       assert.equal(await text(page, id), markup, id);
-      assert.equal(await page.locator(`#${id} *`).count(), 0, `${id} holds no elements`);
+      assert.equal((await page.$$(`#${id} *`)).length, 0, `${id} holds no elements`);
     }
     assert.equal(await text(page, 'o2'), '"quoted" \'name\'');
-    assert.equal(await page.inputValue('#option1Name'), markup);
-    assert.equal(await page.inputValue('#option1Url'), 'https://example.test/?a=<b>&c=d');
-    assert.equal(await page.locator('#week label').first().textContent(), ' <i>Monday</i>');
-    assert.equal(await page.locator('#week i, #week b, img[src="x"], #week script').count(), 0);
-    assert.equal(await page.locator('[data-start="<i>Monday</i>"]').inputValue(), '<b>9</b>');
+    assert.equal(await value(page, '#option1Name'), markup);
+    assert.equal(await value(page, '#option1Url'), 'https://example.test/?a=<b>&c=d');
+    assert.equal(await page.$eval('#week label', (el) => el.textContent), ' <i>Monday</i>');
+    assert.equal((await page.$$('#week i, #week b, img[src="x"], #week script')).length, 0);
+    assert.equal(await value(page, '[data-start="<i>Monday</i>"]'), '<b>9</b>');
     assert.equal(await page.evaluate(() => window.injected), undefined);
-    await page.context().close();
+    await closePage(page);
   } finally {
     await program.stop();
   }
@@ -197,11 +196,11 @@ describe('reminder banner', () => {
     test(`mode ${mode} shows its banner`, async () => {
       const page = await openPage(browser, program, { path: `/?mode=${mode}` });
       await loaded(page);
-      assert.equal(await page.locator('#modeBox').isVisible(), true);
+      assert.equal(await isVisible(page, '#modeBox'), true);
       assert.equal(await text(page, 'modeTitle'), title);
       assert.equal(await text(page, 'modeText'), line);
-      assert.equal(await page.locator('#modeBox').evaluate((el, m) => el.classList.contains(m), mode), true);
-      const colours = await page.locator('#modeBox').evaluate((el, variable) => {
+      assert.equal(await page.$eval('#modeBox', (el, m) => el.classList.contains(m), mode), true);
+      const colours = await page.$eval('#modeBox', (el, variable) => {
         const probe = document.createElement('div');
         probe.style.color = `var(${variable})`;
         document.body.append(probe);
@@ -212,7 +211,7 @@ describe('reminder banner', () => {
       }, edge);
       assert.equal(colours.edge, colours.wanted);
       assert.equal(colours.width, '3px');
-      await page.context().close();
+      await closePage(page);
     });
   }
 
@@ -222,9 +221,9 @@ describe('reminder banner', () => {
     await page.click('#pauseBtn');
     await page.waitForFunction(() => document.getElementById('pauseTag').textContent === 'Reminders paused');
     assert.equal(await text(page, 'modeTitle'), 'Save your work');
-    assert.equal(await page.locator('#modeBox').isVisible(), true);
+    assert.equal(await isVisible(page, '#modeBox'), true);
     await program.post({ action: 'toggle-pause' });
-    await page.context().close();
+    await closePage(page);
   });
 
   for (const path of ['/', '/?mode=', '/?mode=Commit', '/?mode=CHECKIN', '/?mode=later', '/?mode=%20startup',
@@ -232,9 +231,9 @@ describe('reminder banner', () => {
     test(`no banner at ${path}`, async () => {
       const page = await openPage(browser, program, { path });
       await loaded(page);
-      assert.equal(await page.locator('#modeBox').isHidden(), true);
+      assert.equal(await isVisible(page, '#modeBox'), false);
       assert.equal(await text(page, 'modeTitle'), '');
-      await page.context().close();
+      await closePage(page);
     });
   }
 });
@@ -242,19 +241,109 @@ describe('reminder banner', () => {
 test('one status load at page start and no polling after it', async () => {
   const program = await Program.start();
   try {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    page.requests = [];
-    page.on('request', (r) => page.requests.push({ method: r.method(), url: r.url() }));
-    await page.clock.install();
-    await page.goto(program.url);
+    const page = await openPage(browser, program, { beforeStart: holdTimers });
     await loaded(page);
-    await page.clock.runFor(10 * 60 * 1000);
-    await page.waitForTimeout(200);
+    assert.equal(await pendingTimers(page), 0, 'nothing waits to run');
+    await runTimers(page, 10 * 60 * 1000);
+    await sleep(200);
     assert.equal(statusLoads(page).length, 1);
-    assert.deepEqual(actionPosts(page), []);
-    await context.close();
+    assert.deepEqual(await actionPosts(page), []);
+    await closePage(page);
   } finally {
     await program.stop();
   }
+});
+
+describe('a tab that comes back into view', () => {
+  // What happens elsewhere while the tab is hidden, and what the tab shows
+  // once it is in view again.
+  const returns = [
+    { what: 'a check-in', meanwhile: { action: 'checked-in' },
+      shows: async (page) => {
+        assert.equal(await text(page, 'todayText'), 'Checked in — work reminders can continue');
+        assert.equal(await text(page, 'checkTag'), 'Checked in');
+      } },
+    { what: 'settings changed', meanwhile: { action: 'apply-school-defaults', schoolProvider: 'cot' },
+      shows: async (page, program) => {
+        const { config } = await program.status();
+        assert.equal(await value(page, '#schoolProvider'), 'cot');
+        assert.equal(await value(page, '#loginUrl'), config.loginUrl);
+      } },
+    { what: 'the setup finished', settings: { onboardingComplete: false },
+      meanwhile: { action: 'complete-onboarding', schoolProvider: 'pow', startupDelayMinutes: 3 },
+      shows: async (page) => {
+        assert.equal(await isVisible(page, '#setup'), false);
+        assert.equal(await page.$eval('#page', (el) => el.inert), false);
+      } },
+  ];
+
+  for (const { what, settings = quietSettings(), meanwhile, shows } of returns) {
+    test(`after ${what} elsewhere, loads the status once, quietly, and nothing while hidden`, async () => {
+      const program = await Program.start({ settings });
+      try {
+        const page = await openPage(browser, program, { path: '/?mode=checkin', beforeStart: holdTimers });
+        await loaded(page);
+        const other = await hide(page);
+        const loads = statusLoads(page).length;
+        assert.equal((await program.post(meanwhile)).status, 200);
+        await runTimers(page, 10 * 60_000);
+        await sleep(300);
+        assert.equal(statusLoads(page).length, loads, 'a hidden tab asks nothing');
+
+        await show(page);
+        await waitFor(() => statusLoads(page).length > loads, 'the load on return');
+        await page.waitForNetworkIdle({ idleTime: 200 });
+        await shows(page, program);
+        assert.equal(statusLoads(page).length, loads + 1);
+        assert.equal(await text(page, 'msg'), '', 'the load says nothing');
+        assert.equal(await text(page, 'modeTitle'), 'School check-in', 'the banner stays');
+        assert.equal(await pendingTimers(page), 0, 'and leaves nothing to run later');
+        await other.close();
+        await closePage(page);
+      } finally {
+        await program.stop();
+      }
+    });
+  }
+
+  test('keeps what the student was typing in the settings', async () => {
+    const program = await Program.start({ settings: quietSettings({ option1Name: 'Lab A' }) });
+    try {
+      const page = await openPage(browser, program);
+      await loaded(page);
+      await page.click('#settingsBtn');
+      await fill(page, '#option1Name', 'Lab B');
+      await page.click('#week [data-day="Friday"]');
+      await hide(page);
+      await program.post({ action: 'checked-in' });
+      await show(page);
+      await page.waitForFunction(() => document.getElementById('checkTag').textContent === 'Checked in');
+      assert.equal(await value(page, '#option1Name'), 'Lab B');
+      assert.equal(await page.$eval('[data-day="Friday"]', (el) => el.checked), true);
+      assert.equal(await text(page, 'o1'), 'Lab A', 'the button shows the stored name');
+      await closePage(page);
+    } finally {
+      await program.stop();
+    }
+  });
+
+  test('says nothing when the program has gone', async () => {
+    const program = await Program.start();
+    try {
+      const page = await openPage(browser, program);
+      await loaded(page);
+      await hide(page);
+      await program.post({ action: 'exit' });
+      await program.exited;
+      const loads = statusLoads(page).length;
+      await show(page);
+      await waitFor(() => statusLoads(page).length > loads, 'the load on return');
+      await sleep(300);
+      assert.equal(await text(page, 'todayText'), 'Not checked in yet');
+      assert.equal(await text(page, 'msg'), '');
+      await closePage(page);
+    } finally {
+      await program.stop();
+    }
+  });
 });

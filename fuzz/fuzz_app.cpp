@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/new_app.h"
 #include "desktop/autostart.h"
 #include "model/config.h"
 
@@ -52,16 +53,13 @@ App& fuzzApp() {
   static App& app = []() -> App& {
     static const FixedClock clock;
     std::string root = scratchFolder();
-    std::filesystem::create_directories(root + "/config/tallywren");
     std::filesystem::create_directories(root + "/bin");
     ::setenv("PATH", (root + "/bin").c_str(), 1);
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    App* made = new App(clock);
-    made->dataDir = root + "/config/tallywren";
-    made->configPath = made->dataDir + "/settings.json";
-    made->statePath = made->dataDir + "/state.json";
-    made->portPath = made->dataDir + "/port";
+    auto built = newApp(root + "/config/tallywren", clock);
+    require(built.has_value(), "cannot make the application record");
+    App* made = built->release();
     made->exePath = "/usr/bin/tallywren";
     resetApp(*made);
     return *made;
@@ -77,6 +75,26 @@ void resetApp(App& app) {
   app.rt.NextReminder = now;
   app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
   for (const std::string& path : {app.configPath, app.statePath, autostartPath(app.dataDir)}) ::unlink(path.c_str());
+}
+
+std::string withPort(std::string_view input, std::uint16_t port) {
+  std::string digits = std::to_string(port);
+  std::string out;
+  for (size_t i = 0; i < input.size();) {
+    if (input.substr(i, 4) == "PORT") {
+      out += digits;
+      i += 4;
+    } else {
+      out += input[i++];
+    }
+  }
+  return out;
+}
+
+bool knownStatus(unsigned status) {
+  for (unsigned known : {100u, 200u, 400u, 403u, 404u, 405u, 431u})
+    if (status == known) return true;
+  return false;
 }
 
 bool exists(const std::string& path) {

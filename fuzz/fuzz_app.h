@@ -2,7 +2,9 @@
 // it with a clock that never moves, and the check that stops a run.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/app.h"
 
@@ -21,6 +23,13 @@ App& fuzzApp();
 // settings.json, state.json and the sign-in entry removed, so that every
 // input starts from the same place. REQUIRES: app.mu held.
 void resetApp(App& app);
+
+// `input` with every "PORT" replaced by the digits of `port`, so that inputs
+// can name the server's own host whatever port it has.
+std::string withPort(std::string_view input, std::uint16_t port);
+
+// The statuses the server answers with: 100, 200, 400, 403, 404, 405, 431.
+bool knownStatus(unsigned status);
 
 // Whether the file exists.
 bool exists(const std::string& path);

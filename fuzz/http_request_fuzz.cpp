@@ -47,20 +47,6 @@ HttpServer& server() {
   return **kept;
 }
 
-std::string withPort(std::string_view input, std::uint16_t port) {
-  std::string digits = std::to_string(port);
-  std::string out;
-  for (size_t i = 0; i < input.size();) {
-    if (input.substr(i, 4) == "PORT") {
-      out += digits;
-      i += 4;
-    } else {
-      out += input[i++];
-    }
-  }
-  return out;
-}
-
 UniqueFd connectTo(std::uint16_t port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   require(fd.valid(), "no socket");
@@ -119,12 +105,6 @@ Received exchange(std::uint16_t port, std::string_view request) {
       }
     }
   }
-}
-
-bool knownStatus(unsigned status) {
-  for (unsigned known : {100u, 200u, 400u, 403u, 404u, 405u, 431u})
-    if (status == known) return true;
-  return false;
 }
 
 std::string_view headerValue(std::string_view header, std::string_view name) {

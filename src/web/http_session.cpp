@@ -2,11 +2,11 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include "web/interface.h"
+#include "web/request_header.h"
 
 namespace tallywren {
 namespace {
@@ -29,28 +29,6 @@ constexpr auto kWriteTimeout = 5s;
 constexpr auto kLingerTime = 2s;
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-
-using RequestHeader = http::request_header<>;
-
-HttpRequest requestOf(const RequestHeader& header) {
-  HttpRequest request;
-  request.method = std::string(header.method_string());
-  request.target = std::string(header.target());
-  request.host = std::string(header[http::field::host]);
-  if (auto origin = header.find(http::field::origin); origin != header.end())
-    request.origin = std::string(origin->value());
-  return request;
-}
-
-// Which of two Host or Origin fields would count is a guess; no client of
-// ours sends two.
-bool repeatsHostOrOrigin(const RequestHeader& header) {
-  return header.count(http::field::host) > 1 || header.count(http::field::origin) > 1;
-}
-
-bool expectsContinue(const RequestHeader& header) {
-  return header.version() == 11 && beast::iequals(header[http::field::expect], "100-continue");
-}
 
 }  // namespace
 
@@ -110,12 +88,13 @@ void HttpSession::onHeader(beast::error_code error) {
   if (error == http::error::end_of_stream || error == asio::error::operation_aborted ||
       error == asio::error::connection_reset || error == asio::error::eof)
     return shut();
-  const RequestHeader& header = parser_->get();
-  if (error || repeatsHostOrOrigin(header)) {
+  std::optional<HttpRequest> request;
+  if (!error) request = requestFromHeader(parser_->get());
+  if (!request) {
     keepAlive_ = false;
     return write(plainTextError(400, "bad request"));
   }
-  request_ = requestOf(header);
+  request_ = std::move(*request);
   bodyUnread_ = !parser_->is_done();
   keepAlive_ = parser_->get().keep_alive() && !bodyUnread_;
   if (std::optional<HttpAnswer> answer = answerDirectly(request_, owner_.port())) return write(std::move(*answer));

@@ -60,8 +60,6 @@ UniqueFd openComm(int dirFd, std::string_view pid) {
 EditorScan::EditorScan(std::string procRoot, uid_t owner, std::size_t descriptorBudget)
     : procRoot_(std::move(procRoot)), owner_(owner), budget_(descriptorBudget) {}
 
-EditorScan::~EditorScan() = default;
-
 bool EditorScan::editorRunning() {
   if (rootFd() < 0) return false;
   if (!lastEditor_.empty()) {

@@ -33,7 +33,6 @@ namespace tallywren {
 class EditorScan {
  public:
   EditorScan(std::string procRoot, uid_t owner, std::size_t descriptorBudget);
-  ~EditorScan();
   EditorScan(const EditorScan&) = delete;
   EditorScan& operator=(const EditorScan&) = delete;
 

@@ -100,6 +100,8 @@ void BM_TickWithoutEditor(benchmark::State& state) {
   ProcEditorProbe probe(setup.clock);
   if (probe.codeRunning()) state.SkipWithError("an editor runs on this machine");
   for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+  // Ticks that found one took the short way.
+  if (probe.codeRunning()) state.SkipWithError("an editor ran on this machine meanwhile");
 }
 
 // A stub xdotool that names the table's editor as the owner of the focused

@@ -96,7 +96,7 @@ int runTallywren(std::span<const std::string> args) {
   // Read while this is still the only thread; requests may change it later.
   bool openPage = !(scan.quiet && app.cfg.BackgroundEnabled);
   std::thread([&app] {
-    ProcEditorProbe editor;
+    ProcEditorProbe editor(app.clock);
     reminderLoop(app, editor, [&app](const Reminder& r) { showReminder(app, r); });
   }).detach();
   (*server)->serve();

@@ -1,6 +1,5 @@
 // What one reminder tick costs, next to the least that scanning the process
 // table can cost (the floor) and to starting pgrep.
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comm_floor.h"
 #include "model/app.h"
 #include "model/config.h"
 #include "model/school_day.h"
@@ -64,31 +63,13 @@ const FakeProcTable& tableWithEditor() {
   return table;
 }
 
-// The least a scan can do: list the table, then open, read and close the
-// comm file of every process.
-int readEveryComm(const std::string& root) {
-  DIR* dir = ::opendir(root.c_str());
-  int read = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    char path[300];
-    std::snprintf(path, sizeof path, "%s/comm", entry->d_name);
-    int fd = ::openat(::dirfd(dir), path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char buffer[64];
-    read += ::read(fd, buffer, sizeof buffer) > 0;
-    ::close(fd);
-  }
-  ::closedir(dir);
-  return read;
-}
-
 void BM_Floor(benchmark::State& state, const std::string& root) {
   for (auto _ : state) benchmark::DoNotOptimize(readEveryComm(root));
 }
 
 void BM_CodeRunning(benchmark::State& state, const std::string& root) {
-  ProcEditorProbe probe(root);
+  SystemClock clock;
+  ProcEditorProbe probe(clock, root);
   if (probe.codeRunning()) state.SkipWithError("an editor runs in this table");
   for (auto _ : state) benchmark::DoNotOptimize(probe.codeRunning());
 }
@@ -116,35 +97,46 @@ struct TickSetup {
 
 void BM_TickWithoutEditor(benchmark::State& state) {
   TickSetup setup;
-  ProcEditorProbe probe;
+  ProcEditorProbe probe(setup.clock);
   if (probe.codeRunning()) state.SkipWithError("an editor runs on this machine");
   for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
+  // Ticks that found one took the short way.
+  if (probe.codeRunning()) state.SkipWithError("an editor ran on this machine meanwhile");
 }
 
-// Checked in, commit not due, an editor in the table: the tick scans, passes
-// the gate and asks for the focus, with `searchPath` as PATH for the query.
-void tickWithEditor(benchmark::State& state, const std::string& searchPath) {
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", searchPath.c_str(), 1);
-  TickSetup setup;
-  setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
-  ProcEditorProbe probe(tableWithEditor().root());
-  if (!probe.codeRunning()) state.SkipWithError("no editor in the table");
-  for (auto _ : state) benchmark::DoNotOptimize(setup.tick(probe));
-  ::setenv("PATH", oldPath.c_str(), 1);
-}
-
-// Without xdotool (the table's folder holds none) the focus falls back to the scan.
-void BM_TickWithEditor(benchmark::State& state) { tickWithEditor(state, tableWithEditor().root()); }
-
-// The same with a focus query that works: a stub xdotool naming the editor.
-void BM_TickWithEditorFocusQuery(benchmark::State& state) {
+// A stub xdotool that names the table's editor as the owner of the focused
+// window; the folder to put first on PATH.
+std::string focusStubFolder() {
   std::string bin = tableWithEditor().root() + "/.bin";
   std::filesystem::create_directories(bin);
   std::ofstream(bin + "/xdotool") << "#!/bin/sh\necho 99999\n";
   ::chmod((bin + "/xdotool").c_str(), 0755);
-  tickWithEditor(state, bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+  return bin;
 }
+
+enum class Due { nothing, commit };
+
+// Checked in, an editor in the table and xdotool on PATH; with the commit
+// reminder due, every tick asks for the focus and shows it.
+void tickWithEditor(benchmark::State& state, Due due) {
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (focusStubFolder() + ":" + oldPath).c_str(), 1);
+  TickSetup setup;
+  setup.app.state.DoneDate = schoolDayKey(setup.clock.now());
+  ProcEditorProbe probe(setup.clock, tableWithEditor().root());
+  if (!probe.codeRunning()) state.SkipWithError("no editor in the table");
+  for (auto _ : state) {
+    if (due == Due::commit) setup.app.rt.NextCommitReminder = setup.clock.now();
+    benchmark::DoNotOptimize(setup.tick(probe));
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+// The state of a whole working day: nothing due, so no focus query.
+void BM_TickWithEditor(benchmark::State& state) { tickWithEditor(state, Due::nothing); }
+
+// A tick on which the commit reminder is due: the focus query runs.
+void BM_TickWithEditorFocusQuery(benchmark::State& state) { tickWithEditor(state, Due::commit); }
 
 // A clock that the benchmark moves by hand.
 class SteppedClock final : public Clock {
@@ -175,8 +167,8 @@ void BM_DayOfTicks(benchmark::State& state) {
   app.rt.StartupReminderShown = true;
   app.rt.NextReminder = clock.now();
   app.rt.NextCommitReminder = clock.now().plusMinutes(app.cfg.ReminderMinutes);
-  ProcEditorProbe editorOpen(withEditor.root());
-  ProcEditorProbe editorClosed(withoutEditor.root());
+  ProcEditorProbe editorOpen(clock, withEditor.root());
+  ProcEditorProbe editorClosed(clock, withoutEditor.root());
   constexpr int kTicksPerHour = 1800;
   long before = rssKiB();
   int shown = 0;

@@ -92,7 +92,7 @@ int runTallywren(std::span<const std::string> args) {
   // Read while this is still the only thread; requests may change it later.
   bool openPage = !(scan.mode == StartMode::background && app.cfg.BackgroundEnabled);
   std::jthread reminders([&app](std::stop_token stop) {
-    ProcEditorProbe editor;
+    ProcEditorProbe editor(app.clock);
     std::uint16_t port = app.server->port();
     reminderLoop(app, editor, [port](const Reminder& r) { showReminder(port, r); }, sleepUntil, stop);
   });

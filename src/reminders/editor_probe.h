@@ -5,40 +5,42 @@
 #include <chrono>
 #include <string>
 
+#include "model/instant.h"
+#include "reminders/editor_scan.h"
+#include "reminders/focus_query.h"
+
 namespace tallywren {
 
-// Abstract so the tick can be driven by a fake in tests. An editor process is
-// one whose comm name, lower-cased and trimmed of white space, is exactly
-// "code" or "code-insiders".
+// Abstract so the tick can be driven by a fake in tests. Only the user's own
+// processes count as the editor: another user's on a shared machine is none
+// of this user's work.
 class EditorProbe {
  public:
   virtual ~EditorProbe() = default;
-  // An editor process exists.
+  // An editor process of this user exists.
   virtual bool codeRunning() = 0;
-  // The focused window belongs to an editor process; without a working focus
-  // query, the same as codeRunning().
+  // The focused window belongs to an editor process of this user; without a
+  // working focus query, the same as codeRunning().
   virtual bool codeForeground() = 0;
 };
 
-// Reads the process table under `procRoot` and asks xdotool for the owner of
-// the focused window, giving up on it after `focusLimit`.
-// Calls must not overlap (the reminder loop makes them under App::mu).
+// Scans the process table under `procRoot` for processes of this program's
+// real user, keeping a quarter of the descriptor limit (found at
+// construction) for their comm files, and asks xdotool for the owner of the
+// focused window, pausing the query as FocusQuery says. `clock` must outlive
+// the probe. Calls must not overlap (the reminder loop makes them under
+// App::mu).
 class ProcEditorProbe final : public EditorProbe {
  public:
-  explicit ProcEditorProbe(std::string procRoot = "/proc",
-                           std::chrono::milliseconds focusLimit = std::chrono::seconds(2));
+  explicit ProcEditorProbe(const Clock& clock, std::string procRoot = "/proc",
+                           std::chrono::milliseconds focusLimit = FocusQuery::kLimit);
 
   bool codeRunning() override;
   bool codeForeground() override;
 
  private:
-  bool scanForEditor();
-
-  std::string procRoot_;
-  std::chrono::milliseconds focusLimit_;
-  // The editor process found last time, as ROOT/PID/comm, or empty; checked
-  // before the table is listed again, since an editor runs for hours.
-  std::string lastEditorComm_;
+  EditorScan scan_;
+  FocusQuery focus_;
 };
 
 }  // namespace tallywren

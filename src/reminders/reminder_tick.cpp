@@ -51,19 +51,27 @@ std::optional<Reminder> editorClosedReminder(const App& app, bool closed, const 
   return kEditorClosedCheckout;
 }
 
-// REQUIRES: the gate passed and the editor has the focus.
-std::optional<Reminder> workReminder(App& app, const Instant& now, const std::string& key) {
-  Runtime& rt = app.rt;
+enum class WorkReminder { commit, checkin };
+
+// The work reminder that the editor's focus would bring now. The focus query
+// starts programs, so it is asked only when this names one.
+// REQUIRES: the gate passed.
+std::optional<WorkReminder> dueWorkReminder(const App& app, const Instant& now, const std::string& key) {
+  const Runtime& rt = app.rt;
   bool checkedIn = app.state.DoneDate == key;
-  if (checkedIn && hasCome(rt.NextCommitReminder, now)) {
-    rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
+  if (checkedIn && hasCome(rt.NextCommitReminder, now)) return WorkReminder::commit;
+  if (!checkedIn && app.cfg.SmartReminderEnabled && hasCome(rt.NextReminder, now)) return WorkReminder::checkin;
+  return std::nullopt;
+}
+
+// The next one of its kind comes its interval after this tick.
+Reminder chooseWorkReminder(App& app, const Instant& now, WorkReminder due) {
+  if (due == WorkReminder::commit) {
+    app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
     return kCommit;
   }
-  if (!checkedIn && app.cfg.SmartReminderEnabled && hasCome(rt.NextReminder, now)) {
-    rt.NextReminder = now.plusMinutes(app.cfg.CooldownMinutes);
-    return kCheckin;
-  }
-  return std::nullopt;
+  app.rt.NextReminder = now.plusMinutes(app.cfg.CooldownMinutes);
+  return kCheckin;
 }
 
 }  // namespace
@@ -80,9 +88,10 @@ std::optional<Reminder> reminderTick(App& app, const Instant& now, EditorProbe& 
   if (auto chosen = scheduledCheckoutReminder(app, now, key)) return chosen;
   if (workRemindersHeld(app, now, key)) return std::nullopt;
   if (auto chosen = editorClosedReminder(app, closed, key)) return chosen;
-  // The focus query starts programs, so it is asked last and only when it matters.
-  if (running && editor.codeForeground()) return workReminder(app, now, key);
-  return std::nullopt;
+  if (!running) return std::nullopt;
+  std::optional<WorkReminder> due = dueWorkReminder(app, now, key);
+  if (!due || !editor.codeForeground()) return std::nullopt;
+  return chooseWorkReminder(app, now, *due);
 }
 
 }  // namespace tallywren

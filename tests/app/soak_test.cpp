@@ -129,7 +129,7 @@ std::vector<std::string> SoakTest::soak(int clients, int requests, int reminders
   std::atomic<bool> clientsDone = false;
   // The editor comes and goes while the clock runs a minute per tick.
   std::thread ticks([&] {
-    ProcEditorProbe probe;
+    ProcEditorProbe probe(clock);
     std::optional<testing::FakeEditorProcess> editor;
     const int enough = remindersShown + reminders;
     for (int tick = 0; !clientsDone || (remindersShown < enough && tick < 20'000); ++tick) {

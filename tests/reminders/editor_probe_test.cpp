@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/fake_clock.h"
 #include "support/fake_editor.h"
+#include "support/fake_proc.h"
 #include "support/program.h"
 #include "support/stub_tools.h"
 #include "support/temp_dir.h"
@@ -22,29 +24,16 @@
 namespace tallywren {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeEditorProcess;
+using testing::FakeProc;
 using testing::ScopedEnv;
 using testing::StubTools;
 using testing::TempDir;
 using testing::writeTextFile;
 
-// A made-up process table in the folder "proc" of a temp folder, so that
-// paths may also point beside it.
-class FakeProc {
- public:
-  FakeProc() { std::filesystem::create_directory(root()); }
-  std::string root() const { return dir_ / "proc"; }
-  std::string beside(const std::string& name) const { return dir_ / name; }
-
-  void add(const std::string& pid, const std::string& comm) const {
-    std::filesystem::create_directories(root() + "/" + pid);
-    writeTextFile(root() + "/" + pid + "/comm", comm);
-  }
-  void remove(const std::string& pid) const { std::filesystem::remove_all(root() + "/" + pid); }
-
- private:
-  TempDir dir_;
-};
+// Only the focus query's pause reads the clock.
+const FakeClock kStillClock;
 
 TEST(CodeRunning, OnlyTheTwoEditorNamesCount) {
   const std::pair<const char*, bool> cases[] = {
@@ -59,7 +48,7 @@ TEST(CodeRunning, OnlyTheTwoEditorNamesCount) {
     proc.add("1", "systemd\n");
     proc.add("20", comm);
     proc.add("300", "bash\n");
-    EXPECT_EQ(ProcEditorProbe(proc.root()).codeRunning(), expected) << '"' << comm << '"';
+    EXPECT_EQ(ProcEditorProbe(kStillClock, proc.root()).codeRunning(), expected) << '"' << comm << '"';
   }
 }
 
@@ -75,14 +64,14 @@ TEST(CodeRunning, LooksOnlyAtProcessFolders) {
   writeTextFile(decoys.root() + "/version", "Linux version 6\n");
   writeTextFile(decoys.root() + "/42", "code\n");
   std::filesystem::create_directory_symlink(decoys.root() + "/self", decoys.root() + "/43");
-  EXPECT_FALSE(ProcEditorProbe(decoys.root()).codeRunning());
+  EXPECT_FALSE(ProcEditorProbe(kStillClock, decoys.root()).codeRunning());
 
   // Signed numbers are numbers too.
   for (const char* pid : {"+7", "-7", "0", "007"}) {
     FakeProc proc;
     proc.add("self", "bash\n");
     proc.add(pid, "code\n");
-    EXPECT_TRUE(ProcEditorProbe(proc.root()).codeRunning()) << pid;
+    EXPECT_TRUE(ProcEditorProbe(kStillClock, proc.root()).codeRunning()) << pid;
   }
 }
 
@@ -90,7 +79,7 @@ TEST(CodeRunning, UnlistableTableMeansNoEditor) {
   TempDir dir;
   writeTextFile(dir / "file", "");
   for (const std::string& root : {dir / "missing", dir / "file"}) {
-    ProcEditorProbe probe(root);
+    ProcEditorProbe probe(kStillClock, root);
     EXPECT_FALSE(probe.codeRunning()) << root;
     ScopedEnv path("PATH", dir.path().c_str());  // no xdotool either
     EXPECT_FALSE(probe.codeForeground()) << root;
@@ -100,7 +89,7 @@ TEST(CodeRunning, UnlistableTableMeansNoEditor) {
 TEST(CodeRunning, FollowsTheTableAcrossCalls) {
   // The probe first looks again at the editor it found last time.
   FakeProc proc;
-  ProcEditorProbe probe(proc.root());
+  ProcEditorProbe probe(kStillClock, proc.root());
   proc.add("1", "init\n");
   proc.add("20", "code\n");
   EXPECT_TRUE(probe.codeRunning());
@@ -139,6 +128,7 @@ class CodeForegroundTest : public ::testing::Test {
 
   const FakeProc& tree(bool editorRuns) const { return editorRuns ? withEditor_ : withoutEditor_; }
 
+  FakeClock clock_;
   FakeProc withEditor_;
   FakeProc withoutEditor_;
 };
@@ -176,7 +166,7 @@ TEST_F(CodeForegroundTest, FocusedProcessDecidesAndFailuresFallBackToTheScan) {
     if (c.xdotool) tools.addScript("xdotool", *c.xdotool);
     std::string path = c.xdotool ? tools.bin() + ":/usr/bin:/bin" : tools.bin();
     ScopedEnv pathEnv("PATH", path.c_str());
-    EXPECT_EQ(ProcEditorProbe(tree(c.editorRuns).root()).codeForeground(), c.expected) << c.name;
+    EXPECT_EQ(ProcEditorProbe(clock_, tree(c.editorRuns).root()).codeForeground(), c.expected) << c.name;
   }
 }
 
@@ -194,36 +184,49 @@ class ScopedSubreaper {
   ScopedSubreaper& operator=(const ScopedSubreaper&) = delete;
 };
 
-TEST_F(CodeForegroundTest, HungQueryIsKilledAndFallsBack) {
+TEST_F(CodeForegroundTest, HungQueryIsKilledFallsBackAndPausesForAMinute) {
   ScopedSubreaper subreaper;
   TempDir scratch;
   std::string pidFile = scratch / "sleep.pid";
+  std::string starts = scratch / "starts";
   StubTools tools(std::vector<std::string>{});
-  tools.addScript("xdotool", "sleep 30 &\necho $! > " + pidFile + "\nwait\n");
+  tools.addScript("xdotool", "echo >> " + starts + "\nsleep 30 &\necho $! > " + pidFile + "\nwait\n");
   ScopedEnv path("PATH", (tools.bin() + ":/usr/bin:/bin").c_str());
+  auto startCount = [&] { return testing::fileExists(starts) ? testing::readTextFile(starts).size() : 0; };
 
   for (bool editorRuns : {true, false}) {
-    std::filesystem::remove(pidFile);
-    ProcEditorProbe probe(tree(editorRuns).root(), std::chrono::milliseconds(300));
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(probe.codeForeground(), editorRuns);
-    auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    SCOPED_TRACE(editorRuns ? "editor runs" : "no editor");
+    std::filesystem::remove(starts);
+    ProcEditorProbe probe(clock_, tree(editorRuns).root(), std::chrono::milliseconds(300));
+    for (int cutOff = 0; cutOff < 2; ++cutOff) {
+      std::filesystem::remove(pidFile);
+      auto started = std::chrono::steady_clock::now();
+      EXPECT_EQ(probe.codeForeground(), editorRuns);
+      auto took = std::chrono::steady_clock::now() - started;
+      EXPECT_GE(took, std::chrono::milliseconds(300));
+      EXPECT_LT(took, std::chrono::seconds(5));
 
-    // The stub's own child was killed with the rest of the group.
-    ASSERT_TRUE(testing::fileExists(pidFile));
-    pid_t sleeper = std::stoi(testing::readTextFile(pidFile));
-    int status = 0;
-    ASSERT_TRUE(testing::eventually([&] { return ::waitpid(sleeper, &status, WNOHANG) == sleeper; },
-                                    std::chrono::seconds(5)));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      // The stub's own child was killed with the rest of the group.
+      ASSERT_TRUE(testing::fileExists(pidFile));
+      pid_t sleeper = std::stoi(testing::readTextFile(pidFile));
+      int status = 0;
+      ASSERT_TRUE(testing::eventually([&] { return ::waitpid(sleeper, &status, WNOHANG) == sleeper; },
+                                      std::chrono::seconds(5)));
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+      // For the next minute the query counts as failed without being started.
+      EXPECT_EQ(probe.codeForeground(), editorRuns);
+      clock_.advance(std::chrono::seconds(59));
+      EXPECT_EQ(probe.codeForeground(), editorRuns);
+      EXPECT_EQ(startCount(), cutOff + 1u);
+      clock_.advance(std::chrono::seconds(1));
+    }
   }
 }
 
 TEST(CodeRunningOnThisMachine, SeesARealEditorProcessComeAndGo) {
-  if (ProcEditorProbe().codeRunning()) GTEST_SKIP() << "an editor already runs on this machine";
-  ProcEditorProbe probe;
+  if (testing::editorRunsOnThisMachine()) GTEST_SKIP() << "an editor already runs on this machine";
+  ProcEditorProbe probe(kStillClock);
   FakeEditorProcess editor;
   ASSERT_TRUE(editor.started());
   EXPECT_TRUE(probe.codeRunning());

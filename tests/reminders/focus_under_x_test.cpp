@@ -128,7 +128,8 @@ TEST(FocusUnderX, FollowsTheWindowThatHasTheFocus) {
   ASSERT_FALSE(editorWindow.empty()) << "the editor's window did not open";
   ASSERT_FALSE(otherWindow.empty()) << "the other window did not open";
 
-  ProcEditorProbe probe;
+  SystemClock clock;
+  ProcEditorProbe probe(clock);
   ASSERT_TRUE(activate(editorWindow));
   ASSERT_EQ(focusedProcess(), std::to_string(editor.pid()));
   EXPECT_TRUE(probe.codeForeground());

@@ -13,8 +13,11 @@
 #include "model/local_time.h"
 #include "model/record_file.h"
 #include "model/school_day.h"
+#include "reminders/editor_probe.h"
 #include "reminders/startup_reminder.h"
 #include "support/fake_clock.h"
+#include "support/fake_proc.h"
+#include "support/stub_tools.h"
 #include "support/temp_dir.h"
 
 namespace tallywren {
@@ -306,10 +309,17 @@ TEST(ReminderTick, QuietWhileWorking) {
     int foregroundCalls;
   };
   const Case cases[] = {
-      {"checked in, commit not yet due", [](World& w) { w.checkIn(); }, 1},
-      {"check-in not yet due", [](World& w) { w.app.rt.NextReminder = w.now().plusMinutes(1); }, 1},
-      {"smart reminder off", [](World& w) { w.app.cfg.SmartReminderEnabled = false; }, 1},
+      {"checked in, commit not yet due", [](World& w) { w.checkIn(); }, 0},
+      {"check-in not yet due", [](World& w) { w.app.rt.NextReminder = w.now().plusMinutes(1); }, 0},
+      {"smart reminder off", [](World& w) { w.app.cfg.SmartReminderEnabled = false; }, 0},
       {"editor not running", [](World& w) { w.editor.running = false; }, 0},
+      {"editor in the background, commit due",
+       [](World& w) {
+         w.checkIn();
+         w.app.rt.NextCommitReminder = w.now();
+         w.editor.focused = false;
+       },
+       1},
   };
   for (const Case& c : cases) {
     World w;
@@ -318,6 +328,109 @@ TEST(ReminderTick, QuietWhileWorking) {
     EXPECT_EQ(w.tick(), std::nullopt) << c.name;
     EXPECT_EQ(w.editor.foregroundCalls, c.foregroundCalls) << c.name;
   }
+}
+
+// What a tick decided, and the timers and flags it left.
+struct TickResult {
+  std::optional<Reminder> chosen;
+  Runtime rt;
+  State state;
+  int focusAsked;
+};
+
+bool sameResult(const TickResult& a, const TickResult& b) {
+  return a.chosen == b.chosen && a.state == b.state && sameInstant(a.rt.NextReminder, b.rt.NextReminder) &&
+         sameInstant(a.rt.NextCommitReminder, b.rt.NextCommitReminder) && a.rt.HadCodeWindow == b.rt.HadCodeWindow &&
+         a.rt.StartupReminderShown == b.rt.StartupReminderShown;
+}
+
+// Every combination of what decides a tick, each run once with the editor
+// focused and once not. The focus is asked exactly when its answer changes
+// what the tick does; so a tick that does not ask does what it would have
+// done after asking, whatever the answer.
+TEST(ReminderTick, AsksForTheFocusExactlyWhenTheAnswerDecides) {
+  using SetUp = std::function<void(World&)>;
+  const SetUp earlier[] = {
+      [](World&) {},
+      [](World& w) { w.armStartupNow(); },
+      [](World& w) { w.setTime(6, 16, 50); },  // the scheduled checkout is due once checked in
+  };
+  const SetUp flags[] = {
+      [](World& w) { w.checkIn(); },
+      [](World& w) { w.app.rt.NextCommitReminder = w.now(); },
+      [](World& w) { w.app.rt.NextReminder = w.now().plusMinutes(1); },
+      [](World& w) { w.app.cfg.SmartReminderEnabled = false; },
+      [](World& w) { w.editor.running = true; },
+      [](World& w) { w.app.rt.HadCodeWindow = true; },
+  };
+  const SetUp holds[] = {
+      [](World&) {},
+      [](World& w) { w.app.rt.Paused = true; },
+      [](World& w) { w.app.state.CheckoutDate = w.key(); },
+      [](World& w) { w.app.rt.BreakUntil = w.now().plusMinutes(10); },
+      [](World& w) { w.app.cfg.ScheduleEnabled = true; },
+  };
+  auto run = [&](const SetUp& first, unsigned set, const SetUp& hold, bool focused) {
+    World w;
+    w.app.statePath = w.dir / "missing/state.json";  // no disk writes for a thousand ticks
+    first(w);
+    for (size_t i = 0; i < std::size(flags); ++i)
+      if (set & (1u << i)) flags[i](w);
+    hold(w);
+    w.editor.focused = focused;
+    std::optional<Reminder> chosen = w.tick();
+    return TickResult{chosen, w.app.rt, w.app.state, w.editor.foregroundCalls};
+  };
+
+  int asked = 0;
+  int notAsked = 0;
+  for (size_t e = 0; e < std::size(earlier); ++e) {
+    for (unsigned set = 0; set < (1u << std::size(flags)); ++set) {
+      for (size_t h = 0; h < std::size(holds); ++h) {
+        SCOPED_TRACE("earlier " + std::to_string(e) + ", flags " + std::to_string(set) + ", hold " +
+                     std::to_string(h));
+        TickResult focused = run(earlier[e], set, holds[h], true);
+        TickResult away = run(earlier[e], set, holds[h], false);
+        ASSERT_LE(focused.focusAsked, 1);
+        EXPECT_EQ(focused.focusAsked, away.focusAsked);
+        if (focused.focusAsked == 0) {
+          ++notAsked;
+          EXPECT_TRUE(sameResult(focused, away));
+          continue;
+        }
+        ++asked;
+        EXPECT_TRUE(focused.chosen == kCommit || focused.chosen == kCheckin);
+        EXPECT_EQ(away.chosen, std::nullopt);
+        EXPECT_FALSE(sameResult(focused, away));
+      }
+    }
+  }
+  EXPECT_GT(asked, 0);
+  EXPECT_GT(notAsked, 0);
+}
+
+// The focus query through a real probe over a made-up process table, with
+// a stub xdotool that records being started.
+TEST(ReminderTick, TickWithNothingDueStartsNoProcess) {
+  testing::FakeProc proc;
+  proc.add("1", "init\n");
+  proc.add("20", "code\n");
+  testing::StubTools tools({"xdotool"});
+  testing::ScopedEnv path("PATH", (tools.bin() + ":/usr/bin:/bin").c_str());
+  World w;
+  ProcEditorProbe probe(w.clock, proc.root());
+  w.checkIn();
+  for (int tick = 0; tick < 5; ++tick) {
+    w.clock.advance(seconds(2));
+    EXPECT_EQ(reminderTick(w.app, w.now(), probe), std::nullopt);
+  }
+  EXPECT_TRUE(tools.calls("xdotool").empty());
+
+  // Once the commit reminder is due, the answer matters. The stub names no
+  // window, so the running editor counts as focused.
+  w.app.rt.NextCommitReminder = w.now();
+  EXPECT_EQ(reminderTick(w.app, w.now(), probe), kCommit);
+  EXPECT_EQ(tools.calls("xdotool"), (std::vector<std::vector<std::string>>{{"getactivewindow", "getwindowpid"}}));
 }
 
 TEST(ReminderTick, BreakEndsAtItsInstant) {

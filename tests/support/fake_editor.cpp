@@ -4,9 +4,12 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include "reminders/editor_scan.h"
 
 extern char** environ;
 
@@ -28,5 +31,7 @@ void FakeEditorProcess::stop() {
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }
+
+bool editorRunsOnThisMachine() { return EditorScan("/proc", ::getuid(), 0).editorRunning(); }
 
 }  // namespace tallywren::testing

@@ -24,4 +24,8 @@ class FakeEditorProcess {
   pid_t pid_ = -1;
 };
 
+// Whether an editor process of this user runs already; tests that start one
+// cannot tell it apart from theirs.
+bool editorRunsOnThisMachine();
+
 }  // namespace tallywren::testing

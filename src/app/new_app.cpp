@@ -30,14 +30,17 @@ std::expected<std::unique_ptr<App>, std::string> newApp(const std::string& dataD
   app->statePath = (dir / "state.json").string();
   app->portPath = (dir / "port").string();
 
-  app->cfg = defaultConfig();
-  (void)readJSON(app->configPath, app->cfg);
-  (void)readJSON(app->statePath, app->state);
-  repairLoadedConfig(app->cfg);
-
-  Instant loaded = clock.now();
-  app->rt.NextReminder = loaded;
-  app->rt.NextCommitReminder = loaded.plusMinutes(app->cfg.ReminderMinutes);
+  {
+    // Nothing else sees the record yet, but its records are written under their lock all the same.
+    MutexLock records(app->mu);
+    app->cfg = defaultConfig();
+    (void)readJSON(app->configPath, app->cfg);
+    (void)readJSON(app->statePath, app->state);
+    repairLoadedConfig(app->cfg);
+    Instant loaded = clock.now();
+    app->rt.NextReminder = loaded;
+    app->rt.NextCommitReminder = loaded.plusMinutes(app->cfg.ReminderMinutes);
+  }
   return app;
 }
 

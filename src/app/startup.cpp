@@ -38,7 +38,7 @@ int switchAutostart(const App& app, Autostart wanted) {
 // Holding `mu` keeps the process from ending in the middle of a save made by
 // a request or a reminder tick. Other threads are left running, so the
 // process ends with _exit instead of returning through destructors.
-[[noreturn]] void orderlyStop(App& app, UniqueFd lock) {
+[[noreturn]] void orderlyStop(App& app, UniqueFd lock) ACQUIRE(app.mu) {
   app.mu.lock();
   ::unlink(app.portPath.c_str());
   lock.reset();
@@ -71,7 +71,13 @@ int runTallywren(std::span<const std::string> args) {
 
   if (std::optional<Autostart> wanted = scanAutostartSwitch(args)) return switchAutostart(app, *wanted);
 
-  armStartupReminder(app, scan.mode, clock.now());
+  bool openPage;
+  {
+    // No other thread exists yet, but the records are read under their lock all the same.
+    MutexLock records(app.mu);
+    armStartupReminder(app, scan.mode, clock.now());
+    openPage = !(scan.mode == StartMode::background && app.cfg.BackgroundEnabled);
+  }
 
   auto lock = acquireLock(app.dataDir + "/instance.lock");
   if (!lock) {
@@ -89,8 +95,6 @@ int runTallywren(std::span<const std::string> args) {
   }
   app.server = *server;
   writePortFile(app.portPath, app.server->port());
-  // Read while this is still the only thread; requests may change it later.
-  bool openPage = !(scan.mode == StartMode::background && app.cfg.BackgroundEnabled);
   std::jthread reminders([&app](std::stop_token stop) {
     ProcEditorProbe editor(app.clock);
     std::uint16_t port = app.server->port();

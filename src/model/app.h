@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "model/config.h"
@@ -12,6 +11,7 @@
 #include "model/runtime.h"
 #include "model/state.h"
 #include "model/stop_signal.h"
+#include "os/mutex.h"
 
 namespace tallywren {
 
@@ -30,12 +30,12 @@ struct App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // The one lock. Guards cfg, state and rt: actions and reminder ticks hold
-  // it for their whole decision, file writes included.
-  std::mutex mu;
-  Config cfg;
-  State state;
-  Runtime rt;
+  // The one lock: actions and reminder ticks hold it for their whole
+  // decision, file writes included.
+  Mutex mu;
+  Config cfg GUARDED_BY(mu);
+  State state GUARDED_BY(mu);
+  Runtime rt GUARDED_BY(mu);
 
   // Set before any second thread starts, then read without the lock.
   std::string dataDir;

@@ -24,11 +24,11 @@ std::expected<void, std::string> writeJSON(const std::string& path, const State&
 
 // Writes `cfg` to settings.json and only then puts it in force, so that the
 // settings in force are always those the next start reads; on failure
-// nothing changes and the error names the cause. REQUIRES: app.mu held.
-std::expected<void, std::string> saveConfig(App& app, Config cfg);
+// nothing changes and the error names the cause.
+std::expected<void, std::string> saveConfig(App& app, Config cfg) REQUIRES(app.mu);
 
 // Best-effort save of the day record: a failure leaves the record in memory
-// in force until the next save. REQUIRES: app.mu held.
-void saveState(const App& app);
+// in force until the next save.
+void saveState(const App& app) REQUIRES(app.mu);
 
 }  // namespace tallywren

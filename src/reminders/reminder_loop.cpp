@@ -25,7 +25,7 @@ void reminderLoop(App& app, EditorProbe& editor, const ShowReminder& show, const
     if (stop.stop_requested()) return;
     std::optional<Reminder> chosen;
     {
-      std::lock_guard lock(app.mu);
+      MutexLock lock(app.mu);
       chosen = reminderTick(app, app.clock.now(), editor);
     }
     // The browser and the notification start outside the lock: page

@@ -23,8 +23,8 @@ void sleepUntil(std::chrono::steady_clock::time_point deadline, std::stop_token 
 // Runs reminderTick under app.mu every 2 seconds of app.clock's steady time,
 // the first 2 seconds after the call, and hands a chosen reminder to `show`
 // after releasing the lock. Ticks missed while one ran long are dropped, not
-// made up. Returns once `stop` is requested. REQUIRES: app.mu not held.
+// made up. Returns once `stop` is requested.
 void reminderLoop(App& app, EditorProbe& editor, const ShowReminder& show, const TickWait& wait,
-                  std::stop_token stop);
+                  std::stop_token stop) EXCLUDES(app.mu);
 
 }  // namespace tallywren

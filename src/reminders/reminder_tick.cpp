@@ -20,7 +20,8 @@ const Reminder kCommit{"commit", "Wren \u2014 save your work",
 const Reminder kCheckin{"checkin", "Wren \u2014 school check-in", "Open Tallywren to complete your school check-in."};
 
 // Used up on the first tick at or after its instant, whether shown or not.
-std::optional<Reminder> startupReminder(App& app, const Instant& now, const std::string& key) {
+std::optional<Reminder> startupReminder(App& app, const Instant& now, const std::string& key)
+    REQUIRES(app.mu) {
   Runtime& rt = app.rt;
   if (rt.StartupReminderShown || !app.cfg.StartupReminderEnabled) return std::nullopt;
   if (!rt.StartupReminderAt || !hasCome(*rt.StartupReminderAt, now)) return std::nullopt;
@@ -30,7 +31,8 @@ std::optional<Reminder> startupReminder(App& app, const Instant& now, const std:
 }
 
 // Stored at once, so it comes once per school day, across restarts too.
-std::optional<Reminder> scheduledCheckoutReminder(App& app, const Instant& now, const std::string& key) {
+std::optional<Reminder> scheduledCheckoutReminder(App& app, const Instant& now, const std::string& key)
+    REQUIRES(app.mu) {
   if (!checkoutReminderDue(app.cfg, app.state, now, key)) return std::nullopt;
   app.state.ScheduledCheckoutReminderDate = key;
   saveState(app);
@@ -38,7 +40,8 @@ std::optional<Reminder> scheduledCheckoutReminder(App& app, const Instant& now, 
 }
 
 // The gate in front of the editor-closed checkout, commit and check-in reminders.
-bool workRemindersHeld(const App& app, const Instant& now, const std::string& key) {
+bool workRemindersHeld(const App& app, const Instant& now, const std::string& key)
+    REQUIRES(app.mu) {
   const Runtime& rt = app.rt;
   if (rt.Paused || app.state.CheckoutDate == key) return true;
   if (rt.BreakUntil && !hasCome(*rt.BreakUntil, now)) return true;
@@ -46,7 +49,8 @@ bool workRemindersHeld(const App& app, const Instant& now, const std::string& ke
 }
 
 // REQUIRES: the gate passed, so the day is not checked out.
-std::optional<Reminder> editorClosedReminder(const App& app, bool closed, const std::string& key) {
+std::optional<Reminder> editorClosedReminder(const App& app, bool closed, const std::string& key)
+    REQUIRES(app.mu) {
   if (!closed || !app.cfg.CheckoutReminderEnabled || app.state.DoneDate != key) return std::nullopt;
   return kEditorClosedCheckout;
 }
@@ -56,7 +60,8 @@ enum class WorkReminder { commit, checkin };
 // The work reminder that the editor's focus would bring now. The focus query
 // starts programs, so it is asked only when this names one.
 // REQUIRES: the gate passed.
-std::optional<WorkReminder> dueWorkReminder(const App& app, const Instant& now, const std::string& key) {
+std::optional<WorkReminder> dueWorkReminder(const App& app, const Instant& now, const std::string& key)
+    REQUIRES(app.mu) {
   const Runtime& rt = app.rt;
   bool checkedIn = app.state.DoneDate == key;
   if (checkedIn && hasCome(rt.NextCommitReminder, now)) return WorkReminder::commit;
@@ -65,7 +70,8 @@ std::optional<WorkReminder> dueWorkReminder(const App& app, const Instant& now, 
 }
 
 // The next one of its kind comes its interval after this tick.
-Reminder chooseWorkReminder(App& app, const Instant& now, WorkReminder due) {
+Reminder chooseWorkReminder(App& app, const Instant& now, WorkReminder due)
+    REQUIRES(app.mu) {
   if (due == WorkReminder::commit) {
     app.rt.NextCommitReminder = now.plusMinutes(app.cfg.ReminderMinutes);
     return kCommit;

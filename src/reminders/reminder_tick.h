@@ -15,7 +15,7 @@ namespace tallywren {
 // one reminder per tick, in this precedence: startup, scheduled checkout,
 // editor-closed checkout, commit, check-in. The editor's focus is asked only
 // when the commit or check-in reminder would come with it. `now` is the one
-// clock reading of the tick. REQUIRES: app.mu held.
-std::optional<Reminder> reminderTick(App& app, const Instant& now, EditorProbe& editor);
+// clock reading of the tick.
+std::optional<Reminder> reminderTick(App& app, const Instant& now, EditorProbe& editor) REQUIRES(app.mu);
 
 }  // namespace tallywren

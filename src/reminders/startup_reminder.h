@@ -11,7 +11,7 @@ namespace tallywren {
 enum class StartMode { withPage, background };
 
 // A background start with the startup reminder on arms it for `now` plus the
-// delay; otherwise the reminder counts as used up. Before other threads exist.
-void armStartupReminder(App& app, StartMode mode, const Instant& now);
+// delay; otherwise the reminder counts as used up.
+void armStartupReminder(App& app, StartMode mode, const Instant& now) REQUIRES(app.mu);
 
 }  // namespace tallywren

@@ -27,7 +27,7 @@ using Action = std::function<ActionResult(const ActionContext&)>;
 
 ActionResult done() { return {}; }
 
-void restartCommitCount(App& app, const Instant& from) {
+void restartCommitCount(App& app, const Instant& from) REQUIRES(app.mu) {
   app.rt.NextCommitReminder = from.plusMinutes(app.cfg.ReminderMinutes);
 }
 
@@ -38,63 +38,63 @@ const std::string& optionLink(const Config& cfg, const std::string& link) {
 
 const std::map<std::string, Action, std::less<>>& actionTable() {
   static const std::map<std::string, Action, std::less<>> table = {
-      {"exit", [](const ActionContext& c) { startDelayedStop(c.app); return done(); }},
+      {"exit", [](const ActionContext& c) REQUIRES(c.app.mu) { startDelayedStop(c.app); return done(); }},
       {"resume",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.rt.BreakUntil.reset();
          restartCommitCount(c.app, c.now);
          return done();
        }},
       {"break-10",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.rt.BreakUntil = c.now.plusMinutes(10);
          restartCommitCount(c.app, *c.app.rt.BreakUntil);
          return done();
        }},
       {"remind-15",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.rt.NextReminder = c.now.plusMinutes(15);
          return done();
        }},
       {"toggle-pause",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.rt.Paused = !c.app.rt.Paused;
          return done();
        }},
       {"checked-in",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.state = State{c.key, "", ""};
          restartCommitCount(c.app, c.now);
          saveState(c.app);
          return done();
        }},
       {"checked-out",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.state.CheckoutDate = c.key;
          saveState(c.app);
          return done();
        }},
       {"enable-today",
-       [](const ActionContext& c) {
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
          c.app.state = State{};
          c.app.rt.NextReminder = c.now;
          restartCommitCount(c.app, c.now);
          saveState(c.app);
          return done();
        }},
-      {"open-login", [](const ActionContext& c) { return openExternal(c.app.cfg.LoginURL); }},
+      {"open-login", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.LoginURL); }},
       {"open-option1",
-       [](const ActionContext& c) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option1URL)); }},
+       [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option1URL)); }},
       {"open-option2",
-       [](const ActionContext& c) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option2URL)); }},
-      {"open-tool1", [](const ActionContext& c) { return openExternal(c.app.cfg.Tool1URL); }},
-      {"open-tool2", [](const ActionContext& c) { return openExternal(c.app.cfg.Tool2URL); }},
-      {"open-tool3", [](const ActionContext& c) { return openExternal(c.app.cfg.Tool3URL); }},
-      {"autostart-on", [](const ActionContext& c) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::on); }},
-      {"autostart-off", [](const ActionContext& c) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::off); }},
-      {"save-settings", [](const ActionContext& c) { return saveSettings(c.app, c.request, c.now); }},
-      {"complete-onboarding", [](const ActionContext& c) { return completeOnboarding(c.app, c.request); }},
-      {"apply-school-defaults", [](const ActionContext& c) { return loadSchoolPreset(c.app, c.request); }},
+       [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option2URL)); }},
+      {"open-tool1", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool1URL); }},
+      {"open-tool2", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool2URL); }},
+      {"open-tool3", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool3URL); }},
+      {"autostart-on", [](const ActionContext& c) REQUIRES(c.app.mu) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::on); }},
+      {"autostart-off", [](const ActionContext& c) REQUIRES(c.app.mu) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::off); }},
+      {"save-settings", [](const ActionContext& c) REQUIRES(c.app.mu) { return saveSettings(c.app, c.request, c.now); }},
+      {"complete-onboarding", [](const ActionContext& c) REQUIRES(c.app.mu) { return completeOnboarding(c.app, c.request); }},
+      {"apply-school-defaults", [](const ActionContext& c) REQUIRES(c.app.mu) { return loadSchoolPreset(c.app, c.request); }},
   };
   return table;
 }

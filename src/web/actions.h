@@ -15,8 +15,8 @@ using ActionResult = std::expected<void, std::string>;
 
 // Carries out the action `name` with the members of its request, at `now`
 // on the school day `key`; an unknown name fails with "unknown action" and
-// changes nothing. REQUIRES: app.mu held.
+// changes nothing.
 ActionResult runAction(App& app, std::string_view name, const boost::json::object& request, const Instant& now,
-                       const std::string& key);
+                       const std::string& key) REQUIRES(app.mu);
 
 }  // namespace tallywren

@@ -41,7 +41,7 @@ std::optional<json::value> decodeRequest(std::string_view body) {
   return value;
 }
 
-HttpAnswer runPostedAction(App& app, std::string_view body) {
+HttpAnswer runPostedAction(App& app, std::string_view body) EXCLUDES(app.mu) {
   std::optional<json::value> request = decodeRequest(body);
   if (!request) return plainTextError(400, "bad request");
   static const json::object kNoMembers;
@@ -51,7 +51,7 @@ HttpAnswer runPostedAction(App& app, std::string_view body) {
 
   ActionResult result;
   {
-    std::lock_guard lock(app.mu);
+    MutexLock lock(app.mu);
     Instant now = app.clock.now();
     result = runAction(app, name, members, now, schoolDayKey(now));
   }
@@ -69,7 +69,7 @@ json::object statusPayload(App& app) {
   bool autostart;
   std::string key;
   {
-    std::lock_guard lock(app.mu);
+    MutexLock lock(app.mu);
     key = schoolDayKey(app.clock.now());
     cfg = app.cfg;
     state = app.state;

@@ -13,11 +13,11 @@ namespace tallywren {
 inline constexpr size_t kBodyLimit = 1 << 20;
 
 // GET answers the status object; POST carries out the body's action; other
-// methods are refused. Takes app.mu itself; the caller must not hold it.
-HttpAnswer handleAPI(App& app, std::string_view method, std::string_view body);
+// methods are refused. Takes app.mu itself.
+HttpAnswer handleAPI(App& app, std::string_view method, std::string_view body) EXCLUDES(app.mu);
 
 // The status object, members in byte order. Holds app.mu only while it
-// copies; the caller must not hold it.
-boost::json::object statusPayload(App& app);
+// copies.
+boost::json::object statusPayload(App& app) EXCLUDES(app.mu);
 
 }  // namespace tallywren

@@ -12,15 +12,14 @@ namespace tallywren {
 
 // "save-settings": applies the request's `config` onto a copy of the
 // settings and puts the copy in force only if every check passes; the first
-// failed check's message is the result. REQUIRES: app.mu held.
-ActionResult saveSettings(App& app, const boost::json::object& request, const Instant& now);
+// failed check's message is the result.
+ActionResult saveSettings(App& app, const boost::json::object& request, const Instant& now) REQUIRES(app.mu);
 
 // "complete-onboarding": the setup's school preset and reminder choices,
-// saved even when switching the sign-in entry fails. REQUIRES: app.mu held.
-ActionResult completeOnboarding(App& app, const boost::json::object& request);
+// saved even when switching the sign-in entry fails.
+ActionResult completeOnboarding(App& app, const boost::json::object& request) REQUIRES(app.mu);
 
 // "apply-school-defaults": the preset of the request's school.
-// REQUIRES: app.mu held.
-ActionResult loadSchoolPreset(App& app, const boost::json::object& request);
+ActionResult loadSchoolPreset(App& app, const boost::json::object& request) REQUIRES(app.mu);
 
 }  // namespace tallywren

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "desktop/launchers.h"
+#include "model/page_address.h"
 #include "model/text.h"
 #include "os/file.h"
 
@@ -33,7 +34,7 @@ bool openExisting(const std::string& dataDir) {
   if (!content) return false;
   std::optional<std::uint16_t> port = portIn(*content);
   if (!port) return false;
-  (void)openBrowser("http://127.0.0.1:" + std::to_string(*port) + "/");
+  (void)openBrowser(uiURL(*port, ""));
   return true;
 }
 

@@ -80,14 +80,11 @@ void resetApp(App& app) {
 std::string withPort(std::string_view input, std::uint16_t port) {
   std::string digits = std::to_string(port);
   std::string out;
-  for (size_t i = 0; i < input.size();) {
-    if (input.substr(i, 4) == "PORT") {
-      out += digits;
-      i += 4;
-    } else {
-      out += input[i++];
-    }
+  for (size_t at; (at = input.find("PORT")) != std::string_view::npos; input.remove_prefix(at + 4)) {
+    out.append(input.substr(0, at));
+    out.append(digits);
   }
+  out.append(input);
   return out;
 }
 

@@ -54,42 +54,49 @@ size_t copyEscape(std::string_view text, size_t at, std::string& out) {
   return length;
 }
 
-void appendEscaped(std::string& out, unsigned char c) {
-  static const char digits[] = "0123456789abcdef";
-  out += "\\u00";
-  out += digits[c >> 4];
-  out += digits[c & 0xF];
+// Whether the character at the start of `rest` goes into a JSON string as
+// it is; `length` is set to its length (1 for a byte that is not UTF-8).
+bool standsAsItIs(std::string_view rest, size_t& length) {
+  unsigned char c = static_cast<unsigned char>(rest[0]);
+  if (c < 0x80) {
+    length = 1;
+    return c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  }
+  length = utf8SequenceLength(rest);
+  if (length == 0) {
+    length = 1;
+    return false;
+  }
+  std::string_view sequence = rest.substr(0, length);
+  return sequence != "\xE2\x80\xA8" && sequence != "\xE2\x80\xA9";
 }
 
+// The escape for a character that does not stand as it is.
+void appendEscape(std::string& out, std::string_view character) {
+  static const char digits[] = "0123456789abcdef";
+  unsigned char c = static_cast<unsigned char>(character[0]);
+  if (character == "\xE2\x80\xA8") out += "\\u2028";
+  else if (character == "\xE2\x80\xA9") out += "\\u2029";
+  else if (c >= 0x80) out += "\\ufffd";
+  else if (c == '"') out += "\\\"";
+  else if (c == '\\') out += "\\\\";
+  else if (c == '\n') out += "\\n";
+  else if (c == '\r') out += "\\r";
+  else if (c == '\t') out += "\\t";
+  else out += {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 0xF]};
+}
+
+// Characters that stand as they are are copied in runs, not one by one.
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      size_t length = utf8SequenceLength(text.substr(i));
-      std::string_view sequence = text.substr(i, length);
-      if (length == 0) out += "\\ufffd";
-      else if (sequence == "\xE2\x80\xA8") out += "\\u2028";
-      else if (sequence == "\xE2\x80\xA9") out += "\\u2029";
-      else out.append(sequence);
-      i += length == 0 ? 1 : length;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<':
-      case '>':
-      case '&': appendEscaped(out, c); break;
-      default:
-        if (c < 0x20) appendEscaped(out, c);
-        else out += static_cast<char>(c);
-    }
-    ++i;
+  size_t run = 0;
+  for (size_t i = 0, length = 0; i < text.size(); i += length) {
+    if (standsAsItIs(text.substr(i), length)) continue;
+    out.append(text.substr(run, i - run));
+    appendEscape(out, text.substr(i, length));
+    run = i + length;
   }
+  out.append(text.substr(run));
   out += '"';
 }
 
@@ -145,22 +152,29 @@ json::parse_options jsonParseOptions() {
 std::string repairJsonText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  size_t run = 0;  // start of the bytes that are copied as they are, in one go
   bool inString = false;
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       size_t length = utf8SequenceLength(text.substr(i));
-      if (length == 0) out.append(kReplacementCharacter);
-      else out.append(text.substr(i, length));
-      i += length == 0 ? 1 : length;
+      if (length > 0) {
+        i += length;
+        continue;
+      }
+      out.append(text.substr(run, i - run));
+      out.append(kReplacementCharacter);
+      run = ++i;
     } else if (inString && c == '\\') {
+      out.append(text.substr(run, i - run));
       i += copyEscape(text, i, out);
+      run = i;
     } else {
       if (c == '"') inString = !inString;
-      out += static_cast<char>(c);
       ++i;
     }
   }
+  out.append(text.substr(run));
   return out;
 }
 

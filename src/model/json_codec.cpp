@@ -13,15 +13,15 @@ namespace {
 namespace json = boost::json;
 
 template <class Record>
-json::value recordToJson(const Record& record) {
-  json::object object;
+json::value recordToJson(const Record& record, const json::storage_ptr& storage) {
+  json::object object(storage);
   for (const auto& field : recordFields(static_cast<const Record*>(nullptr))) {
     std::visit(
         [&](auto member) {
           const auto& value = record.*member;
           if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::vector<DayRule>>) {
-            json::array rows;
-            for (const DayRule& row : value) rows.push_back(recordToJson(row));
+            json::array rows(storage);
+            for (const DayRule& row : value) rows.push_back(recordToJson(row, storage));
             object[field.name] = std::move(rows);
           } else {
             object[field.name] = value;
@@ -85,7 +85,7 @@ class Decoder {
     for (const auto& member : value.get_object()) {
       const Field<Record>* field = findField<Record>(member.key());
       if (field == nullptr) continue;
-      std::string name = where + "." + std::string(field->name);
+      Member name{where, field->name};
       std::visit([&](auto pointer) { assign(member.value(), record.*pointer, name); }, field->member);
     }
   }
@@ -96,36 +96,49 @@ class Decoder {
   }
 
  private:
+  // A member's full name ("settings.reminderMinutes"), spelled out only when
+  // it goes into an error: most members decode without one.
+  struct Member {
+    const std::string& record;
+    std::string_view field;
+    std::string spelled() const { return record + "." + std::string(field); }
+  };
+
   void fail(std::string error) {
     if (!firstError_) firstError_ = std::move(error);
   }
 
-  void assign(const json::value& value, std::string& field, const std::string& name) {
-    if (value.is_null()) return;
-    if (!value.is_string()) return fail(name + " must be text");
-    field = std::string(value.get_string());
+  void fail(const Member& name, std::string_view problem) {
+    if (!firstError_) firstError_ = name.spelled() + std::string(problem);
   }
 
-  void assign(const json::value& value, bool& field, const std::string& name) {
+  void assign(const json::value& value, std::string& field, const Member& name) {
     if (value.is_null()) return;
-    if (!value.is_bool()) return fail(name + " must be true or false");
+    if (!value.is_string()) return fail(name, " must be text");
+    field.assign(value.get_string());
+  }
+
+  void assign(const json::value& value, bool& field, const Member& name) {
+    if (value.is_null()) return;
+    if (!value.is_bool()) return fail(name, " must be true or false");
     field = value.get_bool();
   }
 
-  void assign(const json::value& value, std::int64_t& field, const std::string& name) {
+  void assign(const json::value& value, std::int64_t& field, const Member& name) {
     if (value.is_null()) return;
     std::optional<std::int64_t> number = wholeNumber(value, numbers_);
-    if (!number) return fail(name + " must be a whole number");
+    if (!number) return fail(name, " must be a whole number");
     field = *number;
   }
 
   // Posted rows go over the rows already there; rows beyond them start empty.
-  void assign(const json::value& value, std::vector<DayRule>& rows, const std::string& name) {
+  void assign(const json::value& value, std::vector<DayRule>& rows, const Member& name) {
     if (value.is_null()) return rows.clear();
-    if (!value.is_array()) return fail(name + " must be a list");
+    if (!value.is_array()) return fail(name, " must be a list");
     const json::array& posted = value.get_array();
     rows.resize(posted.size());
-    for (size_t i = 0; i < posted.size(); ++i) record(posted[i], rows[i], name + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < posted.size(); ++i)
+      record(posted[i], rows[i], name.spelled() + "[" + std::to_string(i) + "]");
   }
 
   WholeNumbers numbers_;
@@ -134,8 +147,8 @@ class Decoder {
 
 }  // namespace
 
-json::value toJson(const Config& cfg) { return recordToJson(cfg); }
-json::value toJson(const State& state) { return recordToJson(state); }
+json::value toJson(const Config& cfg, const json::storage_ptr& storage) { return recordToJson(cfg, storage); }
+json::value toJson(const State& state, const json::storage_ptr& storage) { return recordToJson(state, storage); }
 
 std::expected<void, std::string> decodeOnto(const json::value& value, Config& cfg, WholeNumbers numbers,
                                             std::string_view label) {

@@ -178,9 +178,9 @@ std::string repairJsonText(std::string_view text) {
   return out;
 }
 
-std::expected<json::value, std::string> parseJsonText(std::string_view text) {
+std::expected<json::value, std::string> parseJsonText(std::string_view text, const json::storage_ptr& storage) {
   json::error_code error;
-  json::value value = json::parse(repairJsonText(text), error, {}, jsonParseOptions());
+  json::value value = json::parse(repairJsonText(text), error, storage, jsonParseOptions());
   if (error) return std::unexpected("invalid JSON: " + error.message());
   return value;
 }

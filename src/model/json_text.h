@@ -20,8 +20,10 @@ boost::json::parse_options jsonParseOptions();
 // reads as the replacement character instead of failing.
 std::string repairJsonText(std::string_view text);
 
-// Exactly one JSON value with nothing but white space around it.
-std::expected<boost::json::value, std::string> parseJsonText(std::string_view text);
+// Exactly one JSON value with nothing but white space around it, its memory
+// from `storage`.
+std::expected<boost::json::value, std::string> parseJsonText(std::string_view text,
+                                                             const boost::json::storage_ptr& storage = {});
 
 // The first JSON value at the start of `text` (repaired as above), whatever
 // follows it; nothing when the text does not start with a whole value.

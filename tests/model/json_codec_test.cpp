@@ -212,7 +212,7 @@ TEST(DecodeOnto, BadScheduleRowIsAnError) {
                                            {"end": 1700, "start": "11:00"}], "reminderMinutes": 30})"),
                            cfg, WholeNumbers::integerLiteral, "settings");
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("weeklySchedule"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error(), "settings.weeklySchedule[1] must be an object");
   std::vector<DayRule> defaults = defaultWeeklySchedule();
   EXPECT_EQ(cfg.WeeklySchedule, (std::vector<DayRule>{{"Monday", true, "09:00", "17:00"},
                                                        defaults[1],

@@ -106,5 +106,14 @@ TEST(RecordText, RecordsReadBackEqual) {
   EXPECT_EQ(stateBack, state);
 }
 
+TEST(RecordText, RecordsFarLargerThanAPageReadBackEqual) {
+  Config cfg = customConfig();
+  cfg.Option2URL = "https://b.example/" + std::string(20000, 'x');
+  cfg.WeeklySchedule.resize(200, {"Sunday", true, "08:00", "09:00"});
+  Config back;
+  ASSERT_TRUE(readRecordText(recordText(cfg), back));
+  EXPECT_EQ(back, cfg);
+}
+
 }  // namespace
 }  // namespace tallywren

@@ -13,15 +13,15 @@ namespace {
 namespace json = boost::json;
 
 template <class Record>
-json::value recordToJson(const Record& record, const json::storage_ptr& storage) {
-  json::object object(storage);
+json::value recordToJson(const Record& record) {
+  json::object object;
   for (const auto& field : recordFields(static_cast<const Record*>(nullptr))) {
     std::visit(
         [&](auto member) {
           const auto& value = record.*member;
           if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::vector<DayRule>>) {
-            json::array rows(storage);
-            for (const DayRule& row : value) rows.push_back(recordToJson(row, storage));
+            json::array rows;
+            for (const DayRule& row : value) rows.push_back(recordToJson(row));
             object[field.name] = std::move(rows);
           } else {
             object[field.name] = value;
@@ -147,8 +147,8 @@ class Decoder {
 
 }  // namespace
 
-json::value toJson(const Config& cfg, const json::storage_ptr& storage) { return recordToJson(cfg, storage); }
-json::value toJson(const State& state, const json::storage_ptr& storage) { return recordToJson(state, storage); }
+json::value toJson(const Config& cfg) { return recordToJson(cfg); }
+json::value toJson(const State& state) { return recordToJson(state); }
 
 std::expected<void, std::string> decodeOnto(const json::value& value, Config& cfg, WholeNumbers numbers,
                                             std::string_view label) {

@@ -11,9 +11,8 @@
 
 namespace tallywren {
 
-// The tree's memory comes from `storage`, the default resource unless given.
-boost::json::value toJson(const Config& cfg, const boost::json::storage_ptr& storage = {});
-boost::json::value toJson(const State& state, const boost::json::storage_ptr& storage = {});
+boost::json::value toJson(const Config& cfg);
+boost::json::value toJson(const State& state);
 
 // How a whole-number field takes a JSON number: settings.json wants an
 // integer literal (45, not 45.0 or 4.5e1); the page's save sends what its

@@ -1,5 +1,7 @@
 #include "model/text.h"
 
+#include <algorithm>
+
 namespace tallywren {
 namespace {
 
@@ -55,6 +57,10 @@ std::string toLowerAscii(std::string_view text) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower;
+}
+
+bool isAsciiDigits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace tallywren

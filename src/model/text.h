@@ -14,4 +14,8 @@ inline bool isBlank(std::string_view text) { return trimSpace(text).empty(); }
 
 std::string toLowerAscii(std::string_view text);
 
+// At least one character, and only the ASCII digits 0-9: no sign, space or
+// other digits.
+bool isAsciiDigits(std::string_view text);
+
 }  // namespace tallywren

@@ -1,6 +1,5 @@
 #include "os/command.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,7 +12,6 @@
 
 #include "os/error.h"
 #include "os/program_start.h"
-#include "os/unique_fd.h"
 
 namespace tallywren {
 namespace {
@@ -27,7 +25,7 @@ using Deadline = steady_clock::time_point;
 std::expected<pid_t, std::string> startInOwnGroup(const ProgramCall& call, int outputFd) {
   auto nullDevice = openNullDevice();
   if (!nullDevice) return std::unexpected(nullDevice.error());
-  auto pipe = makeExecErrorPipe(call);
+  auto pipe = makePipe(call);
   if (!pipe) return std::unexpected(pipe.error());
   pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(systemError("start", call.path(), errno));
@@ -92,17 +90,15 @@ std::expected<CommandOutput, std::string> runCommand(std::string_view name, cons
   Deadline deadline = steady_clock::now() + limit;
   auto call = ProgramCall::prepare(name, args);
   if (!call) return std::unexpected(call.error());
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::unexpected(systemError("start", call->path(), errno));
-  UniqueFd readEnd(pipeFds[0]);
-  UniqueFd writeEnd(pipeFds[1]);
-  auto pid = startInOwnGroup(*call, writeEnd.get());
+  auto output = makePipe(*call);
+  if (!output) return std::unexpected(output.error());
+  auto pid = startInOwnGroup(*call, output->writeEnd.get());
   if (!pid) return std::unexpected(pid.error());
-  writeEnd.reset();
+  output->writeEnd.reset();
 
   CommandOutput result;
   std::optional<int> status;
-  if (readToEnd(readEnd.get(), deadline, result.out)) status = waitUntil(*pid, deadline);
+  if (readToEnd(output->readEnd.get(), deadline, result.out)) status = waitUntil(*pid, deadline);
   if (!status) {
     killAndReap(*pid);
     return std::unexpected(std::string(name) + " did not finish within " + std::to_string(limit.count()) + " ms");

@@ -15,7 +15,7 @@ std::expected<void, std::string> startDetached(std::string_view name, const std:
   if (!call) return std::unexpected(call.error());
   auto nullDevice = openNullDevice();
   if (!nullDevice) return std::unexpected(nullDevice.error());
-  auto pipe = makeExecErrorPipe(*call);
+  auto pipe = makePipe(*call);
   if (!pipe) return std::unexpected(pipe.error());
 
   // The tool runs as a grandchild: the middle child exits at once, so the

@@ -39,10 +39,10 @@ std::expected<ProgramCall, std::string> ProgramCall::prepare(std::string_view na
   return ProgramCall(std::move(*path), name, args);
 }
 
-std::expected<ExecErrorPipe, std::string> makeExecErrorPipe(const ProgramCall& call) {
+std::expected<Pipe, std::string> makePipe(const ProgramCall& call) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(systemError("start", call.path(), errno));
-  return ExecErrorPipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 void execProgram(const ProgramCall& call, ChildStreams streams, int errorPipe) {

@@ -40,13 +40,14 @@ struct ChildStreams {
   int err;
 };
 
-// The close-on-exec pipe through which a failed exec reports its errno; it
-// closes without data when the exec succeeds.
-struct ExecErrorPipe {
+// A close-on-exec pipe for talking with the program's child: its output,
+// or the errno of a failed exec (the pipe closes without data when the exec
+// succeeds). Fails naming the program.
+struct Pipe {
   UniqueFd readEnd;
   UniqueFd writeEnd;
 };
-std::expected<ExecErrorPipe, std::string> makeExecErrorPipe(const ProgramCall& call);
+std::expected<Pipe, std::string> makePipe(const ProgramCall& call);
 
 // The child's side, between fork and exec: moves `streams` onto 0, 1 and 2,
 // closes every other descriptor (libraries may have opened some without

@@ -15,11 +15,9 @@ namespace {
 
 constexpr std::size_t kMostKept = 1024;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isProcessNumber(std::string_view name) {
   if (name.starts_with('+') || name.starts_with('-')) name.remove_prefix(1);
-  return !name.empty() && std::ranges::all_of(name, isDigit);
+  return isAsciiDigits(name);
 }
 
 // Symbolic links do not count: /proc holds none under a number.

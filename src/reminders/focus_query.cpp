@@ -1,6 +1,5 @@
 #include "reminders/focus_query.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "model/text.h"
@@ -8,11 +7,6 @@
 #include "os/search_path.h"
 
 namespace tallywren {
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 FocusQuery::FocusQuery(const Clock& clock, std::chrono::milliseconds limit) : clock_(clock), limit_(limit) {}
 
@@ -28,7 +22,7 @@ std::optional<std::string> FocusQuery::focusedProcess() {
     pausedUntil_ = clock_.now().plusSeconds(kPauseAfterCutOff.count());
   if (!ran || !ran->exitedWithZero) return std::nullopt;
   std::string_view pid = trimSpace(ran->out);
-  if (pid.empty() || !std::ranges::all_of(pid, isDigit)) return std::nullopt;
+  if (!isAsciiDigits(pid)) return std::nullopt;
   return std::string(pid);
 }
 

@@ -84,17 +84,26 @@ const std::map<std::string, Action, std::less<>>& actionTable() {
        }},
       {"open-login", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.LoginURL); }},
       {"open-option1",
-       [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option1URL)); }},
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
+         return openExternal(optionLink(c.app.cfg, c.app.cfg.Option1URL));
+       }},
       {"open-option2",
-       [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(optionLink(c.app.cfg, c.app.cfg.Option2URL)); }},
+       [](const ActionContext& c) REQUIRES(c.app.mu) {
+         return openExternal(optionLink(c.app.cfg, c.app.cfg.Option2URL));
+       }},
       {"open-tool1", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool1URL); }},
       {"open-tool2", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool2URL); }},
       {"open-tool3", [](const ActionContext& c) REQUIRES(c.app.mu) { return openExternal(c.app.cfg.Tool3URL); }},
-      {"autostart-on", [](const ActionContext& c) REQUIRES(c.app.mu) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::on); }},
-      {"autostart-off", [](const ActionContext& c) REQUIRES(c.app.mu) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::off); }},
-      {"save-settings", [](const ActionContext& c) REQUIRES(c.app.mu) { return saveSettings(c.app, c.request, c.now); }},
-      {"complete-onboarding", [](const ActionContext& c) REQUIRES(c.app.mu) { return completeOnboarding(c.app, c.request); }},
-      {"apply-school-defaults", [](const ActionContext& c) REQUIRES(c.app.mu) { return loadSchoolPreset(c.app, c.request); }},
+      {"autostart-on",
+       [](const ActionContext& c) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::on); }},
+      {"autostart-off",
+       [](const ActionContext& c) { return setAutostart(c.app.dataDir, c.app.exePath, Autostart::off); }},
+      {"save-settings",
+       [](const ActionContext& c) REQUIRES(c.app.mu) { return saveSettings(c.app, c.request, c.now); }},
+      {"complete-onboarding",
+       [](const ActionContext& c) REQUIRES(c.app.mu) { return completeOnboarding(c.app, c.request); }},
+      {"apply-school-defaults",
+       [](const ActionContext& c) REQUIRES(c.app.mu) { return loadSchoolPreset(c.app, c.request); }},
   };
   return table;
 }

@@ -58,5 +58,11 @@ TEST(ToLowerAscii, LowersOnlyAsciiLetters) {
   EXPECT_EQ(toLowerAscii("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89");  // É stays
 }
 
+TEST(IsAsciiDigits, TakesOnlyPlainDigits) {
+  for (const char* digits : {"0", "4711", "00012"}) EXPECT_TRUE(isAsciiDigits(digits)) << digits;
+  for (const char* other : {"", " 12", "12\n", "+12", "-1", "1.5", "0x1F", "\xD9\xA3"})
+    EXPECT_FALSE(isAsciiDigits(other)) << other;
+}
+
 }  // namespace
 }  // namespace tallywren

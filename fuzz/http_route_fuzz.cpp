@@ -7,8 +7,6 @@
 // "PORT" in an input stands for the server's port, as in http_request_fuzz,
 // whose corpus and dictionary it shares.
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "fuzz_app.h"
 #include "model/text.h"
 #include "web/interface.h"
+#include "web/request_body.h"
 #include "web/request_header.h"
 #include "web/router.h"
 
@@ -47,16 +46,13 @@ void checkDirectAnswer(const HttpRequest& request, const HttpAnswer& answer) {
 
 // The body as the server reads it: into a window of the body buffer, never
 // past the limit.
-void readBody(http::request_parser<http::buffer_body>& parser, std::string_view& rest) {
+void readBody(BodyParser& parser, std::string_view& rest) {
   std::string body;
   boost::beast::error_code error;
   while (!parser.is_done() && !rest.empty() && body.size() < kBodyLimit) {
-    size_t start = body.size();
-    body.resize(std::min(kBodyLimit, start + 16384));
-    parser.get().body().data = body.data() + start;
-    parser.get().body().size = body.size() - start;
+    openBodyWindow(parser, body, 16384);
     size_t used = parser.put(boost::asio::buffer(rest.data(), rest.size()), error);
-    body.resize(body.size() - parser.get().body().size);
+    keepBodyRead(parser, body);
     rest.remove_prefix(used);
     if (error == http::error::need_buffer) error = {};
     if (error || used == 0) return;
@@ -73,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = withPort(std::string_view(reinterpret_cast<const char*>(data), size), kPort);
   std::string_view rest = input;
 
-  http::request_parser<http::buffer_body> parser;
+  BodyParser parser;
   parser.body_limit(boost::none);  // the server cuts bodies at kBodyLimit, as below
   boost::beast::error_code error;
   while (!parser.is_header_done() && !rest.empty()) {

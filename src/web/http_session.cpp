@@ -6,6 +6,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "web/interface.h"
+#include "web/request_body.h"
 #include "web/request_header.h"
 
 namespace tallywren {
@@ -111,20 +112,14 @@ void HttpSession::startBody() {
 }
 
 void HttpSession::readBody() {
-  std::string& body = request_.body;
-  if (parser_->is_done()) return dispatch();
-  if (body.size() >= kBodyLimit) return dispatch();
-  size_t start = body.size();
-  body.resize(std::min(kBodyLimit, start + sizeof drain_));
-  auto& window = parser_->get().body();
-  window.data = body.data() + start;
-  window.size = body.size() - start;
+  if (parser_->is_done() || request_.body.size() >= kBodyLimit) return dispatch();
+  openBodyWindow(*parser_, request_.body, sizeof drain_);
   http::async_read_some(socket_, buffer_, *parser_,
                         [self = shared_from_this()](beast::error_code error, size_t) { self->onBody(error); });
 }
 
 void HttpSession::onBody(beast::error_code error) {
-  request_.body.resize(request_.body.size() - parser_->get().body().size);
+  keepBodyRead(*parser_, request_.body);
   if (error == http::error::need_buffer) error = {};
   if (error) return shut();
   readBody();

@@ -14,9 +14,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/message.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +24,7 @@
 
 #include "model/app.h"
 #include "web/http_answer.h"
+#include "web/request_body.h"
 #include "web/router.h"
 
 namespace tallywren {
@@ -89,7 +88,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer deadline_;
   boost::beast::flat_buffer buffer_;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::buffer_body>> parser_;
+  std::optional<BodyParser> parser_;
   HttpRequest request_;
   bool bodyUnread_ = false;  // part of the body was never read
   bool keepAlive_ = false;

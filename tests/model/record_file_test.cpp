@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -14,15 +12,10 @@ namespace {
 
 using testing::fileExists;
 using testing::fileMode;
+using testing::namesIn;
 using testing::ScopedUmask;
 using testing::TempDir;
 using testing::writeTextFile;
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
 
 TEST(ReadJson, MissingFileIsAnErrorAndChangesNothing) {
   TempDir dir;
@@ -67,7 +60,7 @@ TEST(WriteJson, NewFileIsPrivateAndExistingFileKeepsItsMode) {
 
   ASSERT_TRUE(writeJSON(dir / "settings.json", defaultConfig()));
   EXPECT_EQ(fileMode(dir / "settings.json"), 0600u);
-  EXPECT_EQ(filesIn(dir.path()).size(), 2u);  // no temp file left behind
+  EXPECT_EQ(namesIn(dir.path()).size(), 2u);  // no temp file left behind
 }
 
 TEST(WriteJson, MissingFolderIsAnError) {
@@ -75,7 +68,7 @@ TEST(WriteJson, MissingFolderIsAnError) {
   EXPECT_FALSE(writeJSON(dir / "missing/settings.json", defaultConfig()));
   EXPECT_FALSE(writeJSON(dir / "missing/state.json", State{}));
   EXPECT_FALSE(fileExists(dir / "missing"));
-  EXPECT_TRUE(filesIn(dir.path()).empty());
+  EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
 }  // namespace

@@ -2,11 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,16 +14,16 @@
 
 #include "reminders/editor_probe.h"
 #include "support/fake_clock.h"
+#include "support/fake_editor.h"
 #include "support/fake_proc.h"
 #include "support/program.h"
-#include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace tallywren {
 namespace {
 
 using Names = std::vector<std::string>;
+using testing::ChildProcess;
+using testing::EditorProgram;
 using testing::FakeProc;
 
 // The files under `folder` that this process holds open, as paths relative
@@ -160,50 +156,6 @@ TEST(EditorScan, CountsOnlyTheOwnersProcesses) {
   EXPECT_EQ(theirs.isOwnEditor("30"), false);
 }
 
-// A process started for the test through `argv` (looked up on PATH), with
-// `input` as its standard input when given; killed and reaped at scope end.
-class Child {
- public:
-  explicit Child(std::vector<std::string> argv, int input = -1) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (input >= 0) ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  std::string pid() const { return std::to_string(pid_); }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A copy of sleep named "code" in a folder that every user may enter.
-class EditorProgram {
- public:
-  EditorProgram() {
-    std::filesystem::copy_file("/bin/sleep", path());
-    ::chmod(dir_.path().c_str(), 0755);
-    ::chmod(path().c_str(), 0755);
-  }
-  std::string path() const { return dir_ / "code"; }
-
- private:
-  testing::TempDir dir_;
-};
-
 bool commBecomes(const std::string& pid, const std::string& name) {
   return testing::eventually([&] {
     std::error_code error;
@@ -215,7 +167,7 @@ TEST(EditorScanOnThisMachine, KeptDescriptorShowsTheNameAfterExecAndGoesWithTheP
   EditorProgram editor;
   int gate[2];
   ASSERT_EQ(::pipe2(gate, O_CLOEXEC), 0);
-  Child child({"sh", "-c", "read line; exec \"$0\" 60", editor.path()}, gate[0]);
+  ChildProcess child({"sh", "-c", "read line; exec \"$0\" 60", editor.path()}, gate[0]);
   ::close(gate[0]);
   ASSERT_TRUE(commBecomes(child.pid(), "sh\n"));
 
@@ -239,7 +191,7 @@ TEST(EditorScanOnThisMachine, KeptDescriptorShowsTheNameAfterExecAndGoesWithTheP
 TEST(EditorScanOnThisMachine, AnotherUsersEditorIsTheirsOnly) {
   if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
   EditorProgram editor;
-  Child theirEditor({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", editor.path(), "60"});
+  ChildProcess theirEditor({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", editor.path(), "60"});
   ASSERT_TRUE(commBecomes(theirEditor.pid(), "code\n"));
 
   EditorScan mine("/proc", ::getuid(), 100);

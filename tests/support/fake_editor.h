@@ -1,27 +1,35 @@
 // A real process that the editor scan takes for the code editor.
 #pragma once
 
-#include <sys/types.h>
+#include <string>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tallywren::testing {
 
-// A copy of sleep named "code", started at construction; killed and reaped
-// by stop() or at scope end.
-class FakeEditorProcess {
+// A copy of sleep named "code" in a folder that every user may enter.
+class EditorProgram {
  public:
-  FakeEditorProcess();
-  ~FakeEditorProcess() { stop(); }
-  FakeEditorProcess(const FakeEditorProcess&) = delete;
-  FakeEditorProcess& operator=(const FakeEditorProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void stop();
+  EditorProgram();
+  std::string path() const { return dir_ / "code"; }
 
  private:
   TempDir dir_;
-  pid_t pid_ = -1;
+};
+
+// That program, started at construction for a minute; killed and reaped by
+// stop() or at scope end.
+class FakeEditorProcess {
+ public:
+  FakeEditorProcess() : process_({program_.path(), "60"}) {}
+
+  bool started() const { return process_.started(); }
+  void stop() { process_.stop(); }
+
+ private:
+  EditorProgram program_;
+  ChildProcess process_;
 };
 
 // Whether an editor process of this user runs already; tests that start one

@@ -1,6 +1,5 @@
 #include "support/stub_tools.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -149,7 +149,7 @@ describe('timing of the status loads', () => {
     const page = await heldPage();
     const loads = statusLoads(page).length;
     await page.click('#o2');
-    await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+    await nextMessage(page);
     assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
     await runTimers(page, 5000);
     await sleep(300);
@@ -175,7 +175,7 @@ describe('failing actions', () => {
       const page = await openPage(browser, program);
       await loaded(page);
       await page.click('#o2');
-      await page.waitForFunction(() => document.getElementById('msg').textContent !== '');
+      await nextMessage(page);
       assert.equal(await text(page, 'msg'), 'this link is not configured yet or is not HTTPS');
       assert.deepEqual(await program.calls('xdg-open'), []);
       await closePage(page);

@@ -2,13 +2,14 @@
 // headless browser to drive its page: Chromium or Firefox ESR, as
 // TALLYWREN_TEST_BROWSER says, both through puppeteer-core.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import puppeteer from 'puppeteer-core';
+import { chromiumFlags } from '../support/chromium.js';
+import { servingPort } from '../support/port_file.js';
 import { waitFor } from '../support/wait_for.js';
 
 export { sleep, waitFor };
@@ -110,13 +111,11 @@ export class Program {
   }
 
   async #waitUntilServing() {
-    const portFile = join(this.dataDir, 'port');
     let exit = null;
     this.exited.then((result) => { exit = result; });
     const digits = await waitFor(async () => {
       if (exit) throw new Error(`tallywren ended (${JSON.stringify(exit)}): ${this.stderr}`);
-      const text = existsSync(portFile) ? await readFile(portFile, 'utf8') : '';
-      return /^\d+$/.test(text) && text;
+      return servingPort(this.dataDir);
     }, 'the port file', 10000);
     this.port = Number(digits);
   }
@@ -184,19 +183,7 @@ export async function launchBrowser({ motion = Motion.full } = {}) {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: [
-      // Root cannot use Chromium's sandbox; the browser only ever sees our page.
-      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--disable-default-apps',
-      '--disable-extensions',
-      ...(reduced ? ['--force-prefers-reduced-motion'] : []),
-    ],
+    args: [...chromiumFlags(), ...(reduced ? ['--force-prefers-reduced-motion'] : [])],
   });
 }
 

@@ -4,6 +4,7 @@
 import { mkdir, readFile, readlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { chromiumFlags } from '../support/chromium.js';
 import { waitFor } from '../support/wait_for.js';
 import { Process, endPid } from './processes.js';
 
@@ -18,13 +19,9 @@ export class DefaultBrowser {
 
   async install() {
     const flags = [
-      // Root cannot use Chromium's sandbox; the browser only ever sees our page.
-      ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
-      `--user-data-dir=${this.profile}`, '--remote-debugging-port=0',
-      '--no-first-run', '--no-default-browser-check', '--password-store=basic', '--disable-gpu', '--disable-quic',
-      // This machine's network is closed: no background fetches.
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-default-apps',
-      '--disable-extensions',
+      ...chromiumFlags(),
+      `--user-data-dir=${this.profile}`, '--remote-debugging-port=0', '--no-default-browser-check',
+      '--password-store=basic',
       // A maximised window on the laptop screen.
       '--window-position=0,0', `--window-size=${this.size}`,
     ];

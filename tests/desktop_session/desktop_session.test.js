@@ -3,7 +3,7 @@
 // browser, a window of a process named `code`, and dex for the sign-in entry.
 // The steps follow one student's evening and depend on the ones before them.
 import assert from 'node:assert/strict';
-import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { copyFile, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,8 +11,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 import { DefaultBrowser } from './browser.js';
 import { Desktop } from './desktop.js';
+import { servingPort } from '../support/port_file.js';
 import { waitFor } from '../support/wait_for.js';
-import { Process, alive, endPid } from './processes.js';
+import { Process, alive, endPid, processIds } from './processes.js';
 
 const binary = process.env.TALLYWREN_BINARY;
 if (!binary) throw new Error('set TALLYWREN_BINARY to the tallywren program');
@@ -95,7 +96,7 @@ async function shows(page, id, wanted) {
 // program watches them all, so one the test did not start would bring
 // reminders of its own.
 async function editorRunning() {
-  for (const pid of (await readdir('/proc')).filter((name) => /^\d+$/.test(name))) {
+  for (const pid of await processIds()) {
     const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '')).trim().toLowerCase();
     if (['code', 'code-insiders'].includes(name) && alive(Number(pid))) return true;
   }
@@ -147,10 +148,7 @@ describe('an evening with Tallywren on a real desktop', () => {
 
   test('a first start opens the page in the default browser, with the setup in view', async () => {
     program = new Process([binary], { env });
-    const port = await waitFor(async () => {
-      const text = await readFile(join(dir, 'config/tallywren/port'), 'utf8').catch(() => '');
-      return /^\d+$/.test(text) && text;
-    }, 'the port file', 15000);
+    const port = await waitFor(() => servingPort(join(dir, 'config/tallywren')), 'the port file', 15000);
     pageAddress = `http://127.0.0.1:${port}/`;
     assert.deepEqual(await browser.waitForTabs(1), [pageAddress]);
 
@@ -271,7 +269,7 @@ describe('an evening with Tallywren on a real desktop', () => {
 // The program started from the sign-in entry: a process running the binary
 // with this session's data folder.
 async function startedFromEntry() {
-  for (const pid of (await readdir('/proc')).filter((name) => /^\d+$/.test(name))) {
+  for (const pid of await processIds()) {
     const args = (await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => '')).split('\0').slice(0, -1);
     if (args[0] !== binary || !alive(Number(pid))) continue;
     const environ = await readFile(`/proc/${pid}/environ`, 'utf8').catch(() => '');

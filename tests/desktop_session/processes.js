@@ -1,6 +1,7 @@
 // Programs the test starts and ends itself, each by its process id.
 import { spawn } from 'node:child_process';
 import { closeSync, openSync, readFileSync } from 'node:fs';
+import { readdir } from 'node:fs/promises';
 import { waitFor } from '../support/wait_for.js';
 
 export class Process {
@@ -67,4 +68,9 @@ export function alive(pid) {
   } catch {
     return false;
   }
+}
+
+// The numbers of the processes running on the machine now.
+export async function processIds() {
+  return (await readdir('/proc')).filter((name) => /^\d+$/.test(name));
 }

@@ -14,6 +14,11 @@ set(TALLYWREN_SCREENSHOT_URL "${homepage_folder}/screenshot.png")
 # name, so the entry carries that name too.
 set(TALLYWREN_APP_ID example.tallywren.tallywren)
 
+# The day of this release, as AppStream and Debian's changelog each write it:
+# a new release changes both lines together.
+set(TALLYWREN_RELEASE_DATE 2026-12-16)
+set(TALLYWREN_RELEASE_TIME "Wed, 16 Dec 2026 09:00:00 +0000")
+
 # Debian wants the manual page and the changelog compressed; without the
 # file name and time in the header, the same text always gives the same bytes.
 function(tallywren_gzip file)

@@ -75,12 +75,15 @@ class Program {
 
   std::uint16_t port() const { return port_; }
 
-  int openDescriptors() const {
+  // Sockets only: the listener and the connections. The editor scan keeps
+  // descriptors of /proc open from its first tick on, which says nothing
+  // about clients.
+  int openSockets() const {
     int count = 0;
     std::error_code error;
     for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error);
          !error && it != fs::directory_iterator(); it.increment(error))
-      ++count;
+      if (fs::read_symlink(it->path(), error).string().starts_with("socket:")) ++count;
     return count;
   }
 
@@ -189,7 +192,7 @@ void BM_PageUnderHostileClients(benchmark::State& state) {
     }
     std::this_thread::sleep_for(500ms);
     long rssBefore = program.statusKiB("VmRSS");
-    int descriptorsBefore = program.openDescriptors();
+    int socketsBefore = program.openSockets();
 
     std::vector<int> hostile;
     for (int i = 0; i < connections; ++i)
@@ -203,12 +206,12 @@ void BM_PageUnderHostileClients(benchmark::State& state) {
       std::this_thread::sleep_for(100ms);
     }
     long rssDuring = program.statusKiB("VmRSS");
-    int descriptorsDuring = program.openDescriptors();
+    int socketsDuring = program.openSockets();
     // Past every deadline of the program, with the hostile client still
     // holding its side of each connection open.
     std::this_thread::sleep_for(kPastDeadlines);
     long rssHeld = program.statusKiB("VmRSS");
-    int descriptorsHeld = program.openDescriptors();
+    int socketsHeld = program.openSockets();
     for (int fd : hostile) ::close(fd);
     std::this_thread::sleep_for(2s);
 
@@ -222,9 +225,9 @@ void BM_PageUnderHostileClients(benchmark::State& state) {
         static_cast<double>(std::ranges::count_if(answered, [](double ms) { return ms <= 200; }));
     state.counters["rss_before_kib"] = static_cast<double>(rssBefore);
     state.counters["rss_during_kib"] = static_cast<double>(rssDuring);
-    state.counters["fds_before"] = descriptorsBefore;
-    state.counters["fds_during"] = descriptorsDuring;
-    state.counters["fds_held"] = descriptorsHeld;
+    state.counters["sockets_before"] = socketsBefore;
+    state.counters["sockets_during"] = socketsDuring;
+    state.counters["sockets_held"] = socketsHeld;
     state.counters["rss_held_kib"] = static_cast<double>(rssHeld);
     state.counters["rss_peak_kib"] = static_cast<double>(program.statusKiB("VmHWM"));
     state.counters["rss_after_kib"] = static_cast<double>(program.statusKiB("VmRSS"));
